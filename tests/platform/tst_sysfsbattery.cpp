@@ -1,0 +1,169 @@
+#include "platform/SysfsBattery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Fake power-supply trees. Each line "SUPPLY/attribute=value" becomes a file
+// ending in a newline, as the kernel writes them; each supply folder sits
+// under devices/ and is reached through a symbolic link in class/, as on a
+// real machine.
+class TstSysfsBattery : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString root() const { return m_dir.filePath(QStringLiteral("class")); }
+
+    void writeTree(const QStringList &lines)
+    {
+        QDir(root()).removeRecursively();
+        QDir(m_dir.filePath(QStringLiteral("devices"))).removeRecursively();
+        QVERIFY(QDir().mkpath(root()));
+        for (const QString &line : lines)
+            writeAttribute(line);
+    }
+
+    void writeAttribute(const QString &line)
+    {
+        const QString supply = line.section(QLatin1Char('/'), 0, 0);
+        const QString attribute = line.section(QLatin1Char('/'), 1).section(QLatin1Char('='), 0, 0);
+        const QString value = line.section(QLatin1Char('='), 1);
+        const QString device = m_dir.filePath(QStringLiteral("devices/") + supply);
+        const QString link = root() + QLatin1Char('/') + supply;
+        if (!QFileInfo::exists(device)) {
+            QVERIFY(QDir().mkpath(device));
+            QVERIFY(QFile::link(device, link));
+        }
+        QFile file(device + QLatin1Char('/') + attribute);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(value.toUtf8() + '\n');
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void readsTree_data()
+    {
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<int>("charge");
+        QTest::addColumn<int>("ac");
+
+        QTest::newRow("energy") << QStringList{"BAT0/type=Battery", "BAT0/energy_now=30000000",
+                                               "BAT0/energy_full=40000000"} << 75 << 0;
+        QTest::newRow("charge only") << QStringList{"BAT0/type=Battery", "BAT0/charge_now=2500000",
+                                                    "BAT0/charge_full=5000000"} << 50 << 0;
+        QTest::newRow("capacity only") << QStringList{"BAT0/type=Battery", "BAT0/capacity=42"} << 42 << 0;
+        QTest::newRow("energy beats charge and capacity")
+            << QStringList{"BAT0/type=Battery", "BAT0/energy_now=3", "BAT0/energy_full=4",
+                           "BAT0/charge_now=1", "BAT0/charge_full=2", "BAT0/capacity=10"} << 75 << 0;
+        QTest::newRow("two by energy, even")
+            << QStringList{"BAT0/type=Battery", "BAT0/energy_now=10", "BAT0/energy_full=50",
+                           "BAT1/type=Battery", "BAT1/energy_now=40", "BAT1/energy_full=50"} << 50 << 0;
+        QTest::newRow("two by energy, weighted")
+            << QStringList{"BAT0/type=Battery", "BAT0/energy_now=9", "BAT0/energy_full=10",
+                           "BAT1/type=Battery", "BAT1/energy_now=10", "BAT1/energy_full=90"} << 19 << 0;
+        QTest::newRow("charge when one lacks energy")
+            << QStringList{"BAT0/type=Battery", "BAT0/energy_now=9", "BAT0/energy_full=10",
+                           "BAT0/charge_now=1", "BAT0/charge_full=10",
+                           "BAT1/type=Battery", "BAT1/charge_now=9", "BAT1/charge_full=90"} << 10 << 0;
+        QTest::newRow("mixed sources averaged, half rounds up")
+            << QStringList{"BAT0/type=Battery", "BAT0/energy_now=1", "BAT0/energy_full=4",
+                           "BAT1/type=Battery", "BAT1/capacity=80"} << 53 << 0;
+        QTest::newRow("57.4 rounds down") << QStringList{"BAT0/type=Battery", "BAT0/energy_now=574",
+                                                         "BAT0/energy_full=1000"} << 57 << 0;
+        QTest::newRow("57.5 rounds up") << QStringList{"BAT0/type=Battery", "BAT0/energy_now=575",
+                                                       "BAT0/energy_full=1000"} << 58 << 0;
+        QTest::newRow("device scope ignored")
+            << QStringList{"BAT0/type=Battery", "BAT0/capacity=40", "hidpp_battery_0/type=Battery",
+                           "hidpp_battery_0/scope=Device", "hidpp_battery_0/capacity=100"} << 40 << 0;
+        QTest::newRow("only a mouse battery")
+            << QStringList{"hidpp_battery_0/type=Battery", "hidpp_battery_0/scope=Device",
+                           "hidpp_battery_0/capacity=100"} << 255 << 1;
+        QTest::newRow("system scope counted")
+            << QStringList{"BAT0/type=Battery", "BAT0/scope=System", "BAT0/capacity=40"} << 40 << 0;
+        QTest::newRow("absent battery ignored")
+            << QStringList{"BAT0/type=Battery", "BAT0/present=0", "BAT0/capacity=90",
+                           "BAT1/type=Battery", "BAT1/present=1", "BAT1/capacity=30"} << 30 << 0;
+        QTest::newRow("empty folder") << QStringList{} << 255 << 1;
+        QTest::newRow("capacity abc") << QStringList{"BAT0/type=Battery", "BAT0/capacity=abc"} << 255 << 1;
+        QTest::newRow("capacity empty") << QStringList{"BAT0/type=Battery", "BAT0/capacity="} << 255 << 1;
+        QTest::newRow("unreadable battery beside a good one")
+            << QStringList{"BAT0/type=Battery", "BAT0/capacity=abc", "BAT1/type=Battery",
+                           "BAT1/capacity=70"} << 70 << 0;
+        QTest::newRow("huge number falls back")
+            << QStringList{"BAT0/type=Battery", "BAT0/energy_now=99999999999999999999999",
+                           "BAT0/energy_full=50", "BAT0/capacity=60"} << 60 << 0;
+        QTest::newRow("overlong attribute falls back")
+            << QStringList{"BAT0/type=Battery", "BAT0/energy_now=" + QString(80, QLatin1Char('1')),
+                           "BAT0/energy_full=50", "BAT0/capacity=61"} << 61 << 0;
+        QTest::newRow("energy_full 0 falls back")
+            << QStringList{"BAT0/type=Battery", "BAT0/energy_now=10", "BAT0/energy_full=0",
+                           "BAT0/capacity=33"} << 33 << 0;
+        QTest::newRow("capacity 150") << QStringList{"BAT0/type=Battery", "BAT0/capacity=150"} << 100 << 0;
+        QTest::newRow("capacity negative") << QStringList{"BAT0/type=Battery", "BAT0/capacity=-5"} << 0 << 0;
+        QTest::newRow("energy above full")
+            << QStringList{"BAT0/type=Battery", "BAT0/energy_now=60", "BAT0/energy_full=50"} << 100 << 0;
+        QTest::newRow("mains online") << QStringList{"BAT0/type=Battery", "BAT0/capacity=50",
+                                                     "AC/type=Mains", "AC/online=1"} << 50 << 1;
+        QTest::newRow("mains offline") << QStringList{"BAT0/type=Battery", "BAT0/capacity=50",
+                                                      "AC/type=Mains", "AC/online=0"} << 50 << 0;
+        QTest::newRow("usb online") << QStringList{"BAT0/type=Battery", "BAT0/capacity=50",
+                                                   "AC/type=Mains", "AC/online=0",
+                                                   "usb0/type=USB", "usb0/online=1"} << 50 << 1;
+        QTest::newRow("usb-c programmable") << QStringList{"BAT0/type=Battery", "BAT0/capacity=50",
+                                                           "ucsi/type=USB_C", "ucsi/online=2"} << 50 << 1;
+        QTest::newRow("other type online") << QStringList{"BAT0/type=Battery", "BAT0/capacity=50",
+                                                          "ups/type=UPS", "ups/online=1"} << 50 << 0;
+        QTest::newRow("mains without battery") << QStringList{"AC/type=Mains", "AC/online=0"} << 255 << 1;
+    }
+
+    void readsTree()
+    {
+        QFETCH(QStringList, tree);
+        QFETCH(int, charge);
+        QFETCH(int, ac);
+        writeTree(tree);
+        SysfsBattery battery(root(), 0);
+        QCOMPARE(battery.charge(), charge);
+        QCOMPARE(battery.acStatus(), ac);
+    }
+
+    void missingRoot()
+    {
+        SysfsBattery battery(m_dir.filePath(QStringLiteral("nothing")), 0);
+        QCOMPARE(battery.charge(), BatteryStatus::NoBattery);
+        QCOMPARE(battery.acStatus(), 1);
+    }
+
+    void removedBatteryIsNoticed()
+    {
+        writeTree({"BAT0/type=Battery", "BAT0/capacity=20", "BAT1/type=Battery", "BAT1/capacity=80"});
+        SysfsBattery battery(root(), 0);
+        QCOMPARE(battery.charge(), 50);
+        QVERIFY(QDir(m_dir.filePath(QStringLiteral("devices/BAT1"))).removeRecursively());
+        QCOMPARE(battery.charge(), 20);
+        QVERIFY(QDir(m_dir.filePath(QStringLiteral("devices/BAT0"))).removeRecursively());
+        QCOMPARE(battery.charge(), BatteryStatus::NoBattery);
+        QCOMPARE(battery.acStatus(), 1);
+    }
+
+    void scanIsKeptUntilItAges()
+    {
+        writeTree({"BAT0/type=Battery", "BAT0/capacity=20", "AC/type=Mains", "AC/online=0"});
+        SysfsBattery cached(root(), 100000);
+        QCOMPARE(cached.charge(), 20);
+        writeTree({"BAT0/type=Battery", "BAT0/capacity=90", "AC/type=Mains", "AC/online=1"});
+        QCOMPARE(cached.charge(), 20);
+        QCOMPARE(cached.acStatus(), 0);
+        SysfsBattery fresh(root(), 100000);
+        QCOMPARE(fresh.charge(), 90);
+        QCOMPARE(fresh.acStatus(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSysfsBattery)
+#include "tst_sysfsbattery.moc"

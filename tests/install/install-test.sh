@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix and checks what a user gets: the files,
+# the desktop entries and AppStream data, a settings file that survives a
+# reinstall, the installed launcher finding its folder, one gauge per
+# display, the uninstall target and the release tarball.
+# Usage: install-test.sh <build dir> <source dir>
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d)
+prefix=$work/prefix
+folder=$prefix/lib/dimmerling
+id=org.example.Dimmerling
+pids=()
+failures=0
+
+# The test's installs must not replace the record of a real one.
+manifest=$build/install_manifest.txt
+[ -e "$manifest" ] && cp -p "$manifest" "$work/manifest.saved"
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    if [ -e "$work/manifest.saved" ]; then cp -p "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "PASS: $*"; }
+check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
+
+install_into() { cmake --install "$build" --prefix "$1" > "$work/install.log"; }
+
+# Runs the installed launcher offscreen, in the background, from another
+# folder; its pid goes to $started.
+start_gauge() {
+    local display=$1 log=$2
+    (cd "$work" && exec env -u WAYLAND_DISPLAY DISPLAY="$display" QT_QPA_PLATFORM=offscreen \
+        XDG_RUNTIME_DIR="$work/runtime" DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent \
+        DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "$prefix/bin/dimmerling" 2> "$log") &
+    started=$!
+    pids+=("$started")
+}
+
+wait_for() { local i; for i in $(seq 100); do "$@" && return 0; sleep 0.1; done; return 1; }
+alive() { kill -0 "$1" 2>/dev/null; }
+ended() { ! alive "$1"; }
+
+echo "== files"
+install_into "$prefix"
+for file in bin/dimmerling lib/dimmerling/dimmerling lib/dimmerling/settings.ini \
+    share/applications/$id.desktop share/dimmerling/dimmerling-autostart.desktop \
+    share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
+    share/doc/dimmerling/README.md; do
+    check "$file is installed" test -e "$prefix/$file"
+done
+check "the launcher is a relative link to the program" \
+    test "$(readlink "$prefix/bin/dimmerling")" = ../lib/dimmerling/dimmerling
+check "the launcher runs" test -x "$prefix/bin/dimmerling"
+for size in 16 32 48; do
+    png=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
+    check "the $size px icon is a $size x $size PNG" test "$(png_size "$png" 2>/dev/null)" = "${size}x$size"
+done
+check "the default settings sit beside the program" cmp -s "$source/resources/settings.ini" "$folder/settings.ini"
+
+echo "== desktop entries and AppStream data"
+for entry in "$prefix/share/applications/$id.desktop" "$prefix/share/dimmerling/dimmerling-autostart.desktop"; do
+    check "$(basename "$entry") is valid" desktop-file-validate "$entry"
+    check "$(basename "$entry") starts the installed launcher" grep -qx "Exec=$prefix/bin/dimmerling" "$entry"
+    check "$(basename "$entry") names the installed icon" grep -qx "Icon=$id" "$entry"
+done
+check "the metainfo file is valid" appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
+check "the metainfo file launches the menu entry" \
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$prefix/share/metainfo/$id.metainfo.xml"
+
+echo "== a reinstall keeps the user's settings"
+printf '; mine\r\n[PowerMenu]\r\nMoveMouseOver=0\r\nHideWhenFull=1\r\n' > "$folder/settings.ini"
+cp -p "$folder/settings.ini" "$work/settings.mine"
+install_into "$prefix"
+check "settings.ini is unchanged byte for byte" cmp -s "$work/settings.mine" "$folder/settings.ini"
+check "the install says it kept it" grep -q "Kept: .*settings.ini" "$work/install.log"
+
+echo "== the installed launcher finds its folder"
+mkdir -m 700 "$work/runtime"
+rm "$folder/settings.ini"
+start_gauge :41 "$work/first.log"
+first=$started
+check "it writes the default settings.ini beside the program" wait_for test -s "$folder/settings.ini"
+check "that file is the shipped default" cmp -s "$source/resources/settings.ini" "$folder/settings.ini"
+check "it writes nothing where it was started" test ! -e "$work/settings.ini"
+
+echo "== one gauge per display"
+start_gauge :41 "$work/second.log"
+second=$started
+check "a second start on the same display ends at once" wait_for ended "$second"
+status=0; wait "$second" || status=$?
+check "with status 1" test "$status" = 1
+check "saying so on standard error" grep -q "already running on display :41" "$work/second.log"
+check "the first gauge keeps running" alive "$first"
+start_gauge :41.0 "$work/screen.log"
+check "another screen of the same display counts as the same" wait_for ended "$started"
+start_gauge :42 "$work/other.log"
+other=$started
+sleep 1
+check "a start on another display is not refused" alive "$other"
+kill "$other"
+kill -KILL "$first"
+wait "$first" 2>/dev/null || true
+start_gauge :41 "$work/again.log"
+sleep 1
+check "a killed gauge does not block the next start" alive "$started"
+kill "$started"
+
+echo "== uninstall"
+cmake --build "$build" --target uninstall > "$work/uninstall.log"
+check "the program, the launcher and the entries are gone" \
+    test ! -e "$folder/dimmerling" -a ! -L "$prefix/bin/dimmerling" -a ! -e "$prefix/share/applications/$id.desktop" \
+    -a ! -e "$prefix/share/icons/hicolor/48x48/apps/$id.png" -a ! -e "$prefix/share/dimmerling"
+check "the user's settings stay" test -e "$folder/settings.ini"
+
+echo "== release tarball"
+cpack --config "$build/CPackConfig.cmake" -B "$work/pack" > "$work/pack.log"
+tarball=$(ls "$work"/pack/dimmerling-*.tar.gz)
+mkdir "$work/unpacked"
+tar -xzf "$tarball" -C "$work/unpacked"
+top=$(ls -d "$work"/unpacked/dimmerling-*)
+for file in README.md bin/dimmerling lib/dimmerling/dimmerling lib/dimmerling/settings.ini \
+    share/applications/$id.desktop share/metainfo/$id.metainfo.xml; do
+    check "the tarball holds $file" test -e "$top/$file"
+done
+check "its README has the run instructions" grep -q "bin/dimmerling" "$top/README.md"
+check "its menu entry finds the launcher on the PATH" grep -qx "Exec=dimmerling" "$top/share/applications/$id.desktop"
+check "its menu entry is valid" desktop-file-validate "$top/share/applications/$id.desktop"
+
+[ "$failures" -eq 0 ] && echo "all install checks passed" || echo "$failures install checks failed"
+exit $((failures > 0))

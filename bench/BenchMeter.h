@@ -4,6 +4,7 @@
 // but for a settings folder, a battery and a tray of their own.
 
 #include "meter/Meter.h"
+#include "settings/SettingsStore.h"
 #include "platform/QtApplication.h"
 #include "platform/QtDesktop.h"
 #include "platform/QtPrompts.h"
@@ -26,9 +27,9 @@ public:
     // Loaded and shown with the settings in folder; the timer is stopped, as
     // each bench calls the tick itself.
     BenchMeter(const QString &folder, BatteryStatus &battery)
-        : meter({m_desktop, m_prompts, m_application, battery, m_tray})
+        : m_settings(folder)
+        , meter({m_desktop, m_prompts, m_application, battery, m_tray}, m_settings)
     {
-        m_application.folderPath = folder;
         meter.Form_Load();
         meter.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
         meter.show();
@@ -41,13 +42,6 @@ public:
     void tick() { m_tick.invoke(&meter, Qt::DirectConnection); }
 
 private:
-    class FolderApplication : public QtApplication
-    {
-    public:
-        QString folderPath;
-        QString folder() const override { return folderPath; }
-    };
-
     class NoTray : public TrayIcon
     {
     public:
@@ -57,7 +51,9 @@ private:
 
     QtDesktop m_desktop;
     QtPrompts m_prompts;
-    FolderApplication m_application;
+    QtApplication m_application;
+    // The bench's own file, never the user's.
+    SettingsStore m_settings;
     NoTray m_tray;
     QMetaMethod m_tick;
 

@@ -1,8 +1,10 @@
 #include "common/Program.h"
 #include "meter/Meter.h"
+#include "platform/Application.h"
 #include "platform/SystemPlatform.h"
 #include "platform/startup/Session.h"
 #include "platform/startup/SingleInstance.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -80,7 +82,8 @@ int main(int argc, char *argv[])
     Session::reportWaylandLimits();
 
     const SystemPlatform system;
-    Meter meter(system.platform());
+    SettingsStore settings(system.platform().application.folder());
+    Meter meter(system.platform(), settings);
     meter.Form_Load();
     meter.show();
     return QApplication::exec();

@@ -4,9 +4,8 @@
 #include "common/Colour.h"
 #include "common/Program.h"
 #include "common/Twips.h"
-#include "platform/Application.h"
 #include "platform/Prompts.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -51,13 +50,11 @@ Control *makeControl(QWidget *parent, const QString &name, const QString &text, 
 
 } // namespace
 
-Settings::Settings(SettingsLocation &settingsLocation, ApplySetting applySetting, const Platform &platform,
-                   QWidget *parent)
+Settings::Settings(SettingsStore &settings, ApplySettings applySettings, const Platform &platform, QWidget *parent)
     : QWidget(parent)
-    , m_applySetting(std::move(applySetting))
+    , m_applySettings(std::move(applySettings))
     , m_platform(platform)
-    , m_settingsLocation(settingsLocation)
-    , SettingsPath(settingsLocation.path())
+    , m_settings(settings)
     , Frame3(makeControl<QGroupBox>(this, QStringLiteral("Frame3"), tr("General"), 120, 120, 4455, 1335))
     , OptionHideWhenFull(makeControl<QCheckBox>(Frame3, QStringLiteral("OptionHideWhenFull"),
                                                 tr("Hide when battery is full"), 120, 240, 4215, 255))
@@ -81,7 +78,7 @@ Settings::Settings(SettingsLocation &settingsLocation, ApplySetting applySetting
     , Label2(DialogWindow::label(Frame1, QStringLiteral("Label2"),
                          tr("You remove some of Dimmerling's functionality if you disable these functions. "
                             "Those settings can be re-enabled by editing %1.")
-                             .arg(notePath(SettingsPath)),
+                             .arg(notePath(m_settings.path())),
                          120, 1200, 4215, 615))
     , Command2(makeControl<QPushButton>(this, QStringLiteral("Command2"), tr("Cancel"), 2040, 4560, 1215, 375))
     , Command1(makeControl<QPushButton>(this, QStringLiteral("Command1"), tr("Save"), 3360, 4560, 1215, 375))
@@ -126,10 +123,8 @@ void Settings::arrangeControls()
 
 void Settings::Form_Load()
 {
-    m_settingsFileSize = m_platform.application.fileSize(SettingsPath).value_or(0);
     // Without a readable file the meter runs on the shipped values: show those.
-    const SettingsFile::Values values =
-        SettingsFile::load(m_settingsLocation.readFrom(), SettingsFile::Reader::Dialog);
+    const SettingsFile::Values values = m_settings.load(SettingsFile::Reader::Dialog);
     if (values.moveMouseOver)
         RadioOnMouseOver->setChecked(true);
     else
@@ -148,26 +143,25 @@ void Settings::showAgain()
 
 void Settings::Command1_Click()
 {
-    m_settingsFileSize = m_platform.application.fileSize(SettingsPath).value_or(0);
-    m_savedKeys.clear();
-    // In the order they are saved; a greyed box counts as checked.
-    const std::pair<const QString &, const QAbstractButton *> choices[] = {
-        {SettingsFile::MoveMouseOver, RadioOnMouseOver},  {SettingsFile::EnableSettings, OptionEnableSettings},
-        {SettingsFile::EnableTray, OptionEnableTray},     {SettingsFile::HideWhenFull, OptionHideWhenFull},
-        {SettingsFile::WarnBelow20, OptionWarnBelow20}, {SettingsFile::ShowPercentage, OptionShowPercentage}};
-    for (const auto &[key, control] : choices) {
-        const bool on = control->isChecked();
-        // Each setting reaches the meter only once it is in the file.
-        if (!write(key, on))
-            return;
-        m_applySetting(key, on);
+    // A greyed box counts as checked.
+    SettingsFile::Values values;
+    values.moveMouseOver = RadioOnMouseOver->isChecked();
+    values.enableSettings = OptionEnableSettings->isChecked();
+    values.enableTray = OptionEnableTray->isChecked();
+    values.hideWhenFull = OptionHideWhenFull->isChecked();
+    values.warnBelow20 = OptionWarnBelow20->isChecked();
+    values.showPercentage = OptionShowPercentage->isChecked();
+    QString reason;
+    if (!m_settings.save(values, &reason)) {
+        reportFailedWrite(reason);
+        return;
     }
+    // The settings reach the meter only once they are in the file.
+    m_applySettings(values);
     // Unloaded once the confirmation is closed, as after a box that waited.
-    const auto closed = [self = QPointer<Settings>(this)](int result) {
-        if (!self)
-            return;
-        self->m_lastResult = result != 0;
-        self->close();
+    const auto closed = [self = QPointer<Settings>(this)](int) {
+        if (self)
+            self->close();
     };
     m_platform.prompts.messageBox(tr("Settings are saved, some of them may need a restart to take effect"),
                                   MessageStyle::Information, Program::Name, closed);
@@ -178,30 +172,11 @@ void Settings::Command2_Click()
     close();
 }
 
-bool Settings::write(const QString &key, bool on)
-{
-    const QString value = on ? SettingsFile::On : SettingsFile::Off;
-    // A key that already holds the value is not written: a failed save must
-    // not count it as saved.
-    const bool changes = ReadIni(SettingsPath, SettingsFile::Section, key) != value;
-    m_lastResult = INIWrite(SettingsFile::Section, key, value, SettingsPath);
-    if (!m_lastResult) {
-        reportFailedWrite();
-        return false;
-    }
-    if (changes)
-        m_savedKeys << key;
-    return true;
-}
-
-void Settings::reportFailedWrite()
+void Settings::reportFailedWrite(const QString &reason)
 {
     // The dialog stays open, so the user can free the file and save again.
-    const QString file = QDir::toNativeSeparators(SettingsPath);
-    const QString text = m_savedKeys.isEmpty()
-        ? tr("Could not write the settings file %1. Nothing was saved.").arg(file)
-        : tr("Could not write the settings file %1. Saved before the failure: %2. "
-             "The other settings were not saved.")
-              .arg(file, m_savedKeys.join(QStringLiteral(", ")));
-    m_platform.prompts.messageBox(text, MessageStyle::Critical, Program::Name);
+    const QString file = QDir::toNativeSeparators(m_settings.path());
+    const QString because = reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason);
+    m_platform.prompts.messageBox(tr("Could not write the settings file %1%2. Nothing was saved.").arg(file, because),
+                                  MessageStyle::Critical, Program::Name);
 }

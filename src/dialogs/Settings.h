@@ -1,9 +1,8 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "settings/SettingsLocation.h"
+#include "settings/SettingsFile.h"
 
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class SettingsStore;
 
 // "Dimmerling Settings": shows the six settings, writes them back on Save and
 // applies at once those the running meter can take. Deletes itself on close.
@@ -21,12 +21,11 @@ class Settings : public QWidget
     Q_OBJECT
 
 public:
-    // Puts a saved key into effect on the running meter.
-    using ApplySetting = std::function<void(const QString &key, bool on)>;
+    // Puts saved settings into effect on the running meter.
+    using ApplySettings = std::function<void(const SettingsFile::Values &values)>;
 
-    // settingsLocation: the meter's, chosen at start-up, which outlives the
-    // dialog.
-    Settings(SettingsLocation &settingsLocation, ApplySetting applySetting, const Platform &platform,
+    // settings: the program's, which outlives the dialog.
+    Settings(SettingsStore &settings, ApplySettings applySettings, const Platform &platform,
              QWidget *parent = nullptr);
 
     // Shows the dialog centred, or brings the open one to the front.
@@ -42,19 +41,11 @@ private slots:
 private:
     void Form_Load();
     void arrangeControls();
-    bool write(const QString &key, bool on);
-    void reportFailedWrite();
+    void reportFailedWrite(const QString &reason);
 
-    const ApplySetting m_applySetting;
+    const ApplySettings m_applySettings;
     const Platform m_platform;
-
-    SettingsLocation &m_settingsLocation;
-    const QString SettingsPath;
-    // Taken as designed; nothing reads them.
-    double m_settingsFileSize = 0;
-    bool m_lastResult = false;
-    // The keys this save has changed in the file so far.
-    QStringList m_savedKeys;
+    SettingsStore &m_settings;
 
     QGroupBox *const Frame3;
     QCheckBox *const OptionHideWhenFull;

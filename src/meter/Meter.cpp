@@ -9,7 +9,7 @@
 #include "platform/Application.h"
 #include "platform/BatteryStatus.h"
 #include "platform/Prompts.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsStore.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -28,18 +28,17 @@ constexpr int TickMs = 100;
 
 } // namespace
 
-Meter::Meter(const Platform &platform, QWidget *parent)
+Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool)
     , m_platform(platform)
     , Label1(new MeterLabel(this, QStringLiteral("Label1"), Twips::rect(0, 0, Width, Height)))
     , Label2(new MeterLabel(this, QStringLiteral("Label2"), Twips::rect(15, 15, 3820, 225)))
     , Label3(new MeterLabel(this, QStringLiteral("Label3"), Twips::rect(0, 30, Width, Height)))
-    , m_settingsLocation(m_platform.application.folder())
+    , m_settings(settings)
     , Timer1(new QTimer(this))
     , Warning(new LowBatteryWarning(m_platform.prompts, this))
-    , MnuMenu(new MeterMenu(m_platform, m_settingsLocation,
-                            [this](const QString &key, bool on) { applySetting(key, on); }, this))
-    , SettingsPath(m_settingsLocation.path())
+    , MnuMenu(new MeterMenu(m_platform, m_settings,
+                            [this](const SettingsFile::Values &values) { applySettings(values); }, this))
 {
     setObjectName(QStringLiteral("Meter"));
     setAccessibleName(tr("Battery gauge"));
@@ -82,8 +81,7 @@ void Meter::Form_Load()
     m_platform.desktop.makeTopmost(this);
     // A missing file is made; failing that, or when the file cannot be
     // read, the values it would have started from hold for this run.
-    m_settingsLocation.ensureExists();
-    m_settingsFileSize = m_platform.application.fileSize(SettingsPath).value_or(0);
+    m_settings.ensureExists();
     readSettings();
     queryWorkArea();
     m_platform.desktop.setLeft(this, ScreenRightTwips - RightPlaceOffset);
@@ -93,29 +91,34 @@ void Meter::Form_Load()
 
 void Meter::readSettings()
 {
-    const SettingsFile::Values values =
-        SettingsFile::load(m_settingsLocation.readFrom(), SettingsFile::Reader::Meter);
-    applySetting(SettingsFile::EnableSettings, values.enableSettings);
-    applySetting(SettingsFile::HideWhenFull, values.hideWhenFull);
-    applySetting(SettingsFile::MoveMouseOver, values.moveMouseOver);
+    const SettingsFile::Values values = m_settings.load(SettingsFile::Reader::Meter);
+    applySettings(values);
     if (values.enableTray)
         MnuMenu->AddIconToTray(windowIcon());
-    applySetting(SettingsFile::ShowPercentage, values.showPercentage);
-    applySetting(SettingsFile::WarnBelow20, values.warnBelow20);
 }
 
-void Meter::applySetting(const QString &key, bool on)
+void Meter::applySettings(const SettingsFile::Values &values)
 {
-    if (key == SettingsFile::MoveMouseOver)
-        MoveMouseOver = on;
-    else if (key == SettingsFile::EnableSettings)
-        MnuMenu->setSettingsEnabled(on);
-    else if (key == SettingsFile::HideWhenFull)
-        HideWhenFull = on;
-    else if (key == SettingsFile::WarnBelow20)
-        WarnBelow20 = on;
-    else if (key == SettingsFile::ShowPercentage)
-        Label3->setVisible(on);
+    MoveMouseOver = values.moveMouseOver;
+    MnuMenu->setSettingsEnabled(values.enableSettings);
+    HideWhenFull = values.hideWhenFull;
+    WarnBelow20 = values.warnBelow20;
+    Label3->setVisible(values.showPercentage);
+}
+
+void Meter::MnuAbout_Click()
+{
+    MnuMenu->MnuAbout_Click();
+}
+
+void Meter::MnuSettings_Click()
+{
+    MnuMenu->MnuSettings_Click();
+}
+
+void Meter::MnuExit_Click()
+{
+    MnuMenu->MnuExit_Click();
 }
 
 qint16 Meter::charge() const

@@ -4,13 +4,14 @@
 #include "common/Colour.h"
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
-#include "settings/SettingsLocation.h"
+#include "settings/SettingsFile.h"
 
 #include <QWidget>
 
 class LowBatteryWarning;
 class MeterMenu;
 class QTimer;
+class SettingsStore;
 
 // The gauge: a borderless topmost strip showing the battery's charge as a
 // bar and a percentage on an AC-coloured background, more opaque as it drains.
@@ -27,15 +28,22 @@ class Meter : public QWidget
     MeterLabel *const Label3;
 
 public:
-    explicit Meter(const Platform &platform, QWidget *parent = nullptr);
+    // settings: the program's, which outlives the meter.
+    Meter(const Platform &platform, SettingsStore &settings, QWidget *parent = nullptr);
     ~Meter() override;
 
     // Start-up: topmost, settings, tray icon, place at the right; starts the timer.
     void Form_Load();
-    // Puts one key of the settings file into effect at once; the settings
-    // dialog calls it for each key it has saved. EnableTray waits for the
-    // next start, as the icon is added at start-up only.
-    void applySetting(const QString &key, bool on);
+    // Puts saved settings into effect at once; the settings dialog calls it
+    // after a save. EnableTray waits for the next start, as the icon is added
+    // at start-up only.
+    void applySettings(const SettingsFile::Values &values);
+
+public slots:
+    // The menu's commands, also reached from outside the gauge.
+    void MnuAbout_Click();
+    void MnuSettings_Click();
+    void MnuExit_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,9 +86,7 @@ private:
     bool MoveMouseOver = false;
     bool WarnBelow20 = false;
 
-    // Chosen once: the settings dialog saves to the file the meter read.
-    // Lent to the menu's settings dialog, which goes before it.
-    SettingsLocation m_settingsLocation;
+    SettingsStore &m_settings;
     QTimer *const Timer1;
     LowBatteryWarning *const Warning;
     MeterMenu *const MnuMenu;
@@ -89,9 +95,6 @@ private:
     quint8 Opacity = 255;
     PixelRect WorkArea;
     float ScreenRightTwips = 0;
-    const QString SettingsPath;
-    // Taken at start-up as designed; nothing reads it.
-    double m_settingsFileSize = 0;
     // What the caption and the accessible description show now.
     qint16 m_captionCharge = -1;
     qint16 m_describedCharge = -1;

@@ -8,12 +8,12 @@
 
 #include <QAction>
 
-MeterMenu::MeterMenu(const Platform &platform, SettingsLocation &settingsLocation,
-                     Settings::ApplySetting applySetting, QWidget *meter)
+MeterMenu::MeterMenu(const Platform &platform, SettingsStore &settings, Settings::ApplySettings applySettings,
+                     QWidget *meter)
     : QMenu(meter)
     , m_platform(platform)
-    , m_settingsLocation(settingsLocation)
-    , m_applySetting(std::move(applySetting))
+    , m_settingsStore(settings)
+    , m_applySettings(std::move(applySettings))
     , MnuAbout(new QAction(tr("About"), this))
     , MnuSettings(new QAction(tr("&Settings"), this))
     , MnuExit(new QAction(tr("E&xit"), this))
@@ -76,7 +76,7 @@ void MeterMenu::MnuAbout_Click()
 void MeterMenu::MnuSettings_Click()
 {
     if (!m_settings)
-        m_settings = new Settings(m_settingsLocation, m_applySetting, m_platform);
+        m_settings = new Settings(m_settingsStore, m_applySettings, m_platform);
     m_settings->showAgain();
 }
 

@@ -2,7 +2,6 @@
 
 #include "dialogs/Settings.h"
 #include "platform/Platform.h"
-#include "settings/SettingsLocation.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -11,6 +10,7 @@
 
 class About;
 class QAction;
+class SettingsStore;
 
 // The gauge's menu (About, Settings, Exit), shown over the gauge and in the
 // tray icon, and the two windows it opens.
@@ -19,9 +19,9 @@ class MeterMenu : public QMenu
     Q_OBJECT
 
 public:
-    // settingsLocation: the meter's, which outlives the menu's dialogs.
-    MeterMenu(const Platform &platform, SettingsLocation &settingsLocation,
-              Settings::ApplySetting applySetting, QWidget *meter);
+    // settings: the program's, which outlives the menu's dialogs.
+    MeterMenu(const Platform &platform, SettingsStore &settings, Settings::ApplySettings applySettings,
+              QWidget *meter);
     ~MeterMenu() override;
 
     // Settings greyed out or not (EnableSettings).
@@ -39,7 +39,7 @@ public:
     void AddIconToTray(const QIcon &icon);
     void DeleteIconFromTray();
 
-private slots:
+public slots:
     // Show the one About or Settings window, creating it on first use.
     void MnuAbout_Click();
     void MnuSettings_Click();
@@ -47,8 +47,8 @@ private slots:
 
 private:
     const Platform m_platform;
-    SettingsLocation &m_settingsLocation;
-    const Settings::ApplySetting m_applySetting;
+    SettingsStore &m_settingsStore;
+    const Settings::ApplySettings m_applySettings;
     QAction *const MnuAbout;
     QAction *const MnuSettings;
     QAction *const MnuExit;

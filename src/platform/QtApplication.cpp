@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <climits>
 #include <unistd.h>
@@ -21,14 +20,6 @@ QString QtApplication::folder() const
     // folder: then the folder is not known.
     const QString folder = QFile::decodeName(bytes);
     return QFile::encodeName(folder) == bytes ? folder : QString();
-}
-
-std::optional<double> QtApplication::fileSize(const QString &path) const
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
-    return double(info.size());
 }
 
 void QtApplication::endProgram()

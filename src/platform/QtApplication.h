@@ -7,6 +7,5 @@ class QtApplication : public Application
 {
 public:
     QString folder() const override;
-    std::optional<double> fileSize(const QString &path) const override;
     void endProgram() override;
 };

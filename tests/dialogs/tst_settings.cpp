@@ -184,8 +184,6 @@ void tst_Settings::shouldKeepTheDialogOpenWhenSavingFails_data()
     QTest::newRow("settings.ini is a folder") << QByteArray("folder") << nothing;
     QTest::newRow("read-only file and folder") << QByteArray("read-only") << nothing;
     QTest::newRow("full disk") << QByteArray("full") << nothing;
-    QTest::newRow("fails after one key") << QByteArray("midway")
-                                         << QStringLiteral("Saved before the failure: EnableSettings.");
 }
 
 void tst_Settings::shouldKeepTheDialogOpenWhenSavingFails()
@@ -208,13 +206,6 @@ void tst_Settings::shouldKeepTheDialogOpenWhenSavingFails()
         QVERIFY(QFile::remove(rig.settingsPath()) && QDir(rig.dir.path()).mkdir("settings.ini"));
     } else if (fault == "full") {
         QVERIFY(disk->fill());
-    } else if (fault == "midway") {
-        // Once EnableSettings is saved and applied, the file becomes a folder.
-        child<QCheckBox>(dialog, "OptionEnableSettings")->setChecked(true);
-        connect(rig.mnuSettings(), &QAction::changed, dialog, [&rig] {
-            QFile::remove(rig.settingsPath());
-            QDir(rig.dir.path()).mkdir("settings.ini");
-        });
     } else {
         // A writable file in a closed folder is written in place.
         QFile::setPermissions(rig.settingsPath(), QFile::ReadOwner);
@@ -229,7 +220,7 @@ void tst_Settings::shouldKeepTheDialogOpenWhenSavingFails()
     QCOMPARE(rig.prompts.boxes[0].style, MessageStyle::Critical);
     const QString text = rig.prompts.boxes[0].text;
     QVERIFY2(text.contains(rig.settingsPath()) && text.contains(saved), qPrintable(text));
-    QCOMPARE(rig.mnuSettings()->isEnabled(), fault == "midway");
+    QVERIFY(!rig.mnuSettings()->isEnabled());
     QTest::qWait(0);
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(QFileInfo(rig.settingsPath()).isDir(), fault == "folder" || fault == "midway");

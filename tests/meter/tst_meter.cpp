@@ -242,7 +242,9 @@ void tst_Meter::shouldNotWarnWhenSwitchedOnDuringAnEpisode()
     MeterRig rig;
     Meter &meter = rig.load(AllOff);
     rig.tick(18);
-    meter.applySetting(SettingsFile::WarnBelow20, true);
+    SettingsFile::Values warn;
+    warn.warnBelow20 = true;
+    meter.applySettings(warn);
     rig.tick(18);
     rig.tick(17);
     QVERIFY(rig.prompts.boxes.isEmpty());
@@ -357,10 +359,13 @@ void tst_Meter::shouldLeaveVisibilityAloneWhenHidingIsOff()
     MeterRig rig;
     Meter &meter = rig.load("[PowerMenu]\nHideWhenFull=1\n");
     rig.tick(100);
-    meter.applySetting(SettingsFile::HideWhenFull, false);
+    SettingsFile::Values values;
+    values.showPercentage = true;
+    meter.applySettings(values);
     rig.tick(50);
     QVERIFY(!meter.isVisible());
-    meter.applySetting(SettingsFile::HideWhenFull, true);
+    values.hideWhenFull = true;
+    meter.applySettings(values);
     rig.tick(50);
     QVERIFY(meter.isVisible());
 }

@@ -67,12 +67,6 @@ void FakePrompts::record(const QString &event) const
         log->append(event);
 }
 
-std::optional<double> FakeApplication::fileSize(const QString &path) const
-{
-    const QFileInfo info(path);
-    return info.isFile() ? std::optional<double>(double(info.size())) : std::nullopt;
-}
-
 void FakeApplication::endProgram()
 {
     ++programEnds;

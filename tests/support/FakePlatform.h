@@ -75,7 +75,6 @@ public:
     QStringList *log = nullptr;
 
     QString folder() const override { return folderPath; }
-    std::optional<double> fileSize(const QString &path) const override;
     void endProgram() override;
 };
 

@@ -5,6 +5,7 @@
 #include "meter/Meter.h"
 #include "platform/QtDesktop.h"
 #include "platform/QtPrompts.h"
+#include "settings/SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,7 @@ struct MeterRig
     QtPrompts realPrompts;
     bool useRealDesktop = false;
     bool useRealPrompts = false;
+    std::unique_ptr<SettingsStore> store;
     std::unique_ptr<Meter> meter;
 
     MeterRig()
@@ -75,7 +77,9 @@ struct MeterRig
     // Loads with whatever the folder holds, and shows the meter.
     Meter &load()
     {
-        meter = std::make_unique<Meter>(platform());
+        meter.reset();
+        store = std::make_unique<SettingsStore>(application.folderPath);
+        meter = std::make_unique<Meter>(platform(), *store);
         meter->Form_Load();
         timer1()->stop();
         meter->show();

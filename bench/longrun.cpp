@@ -5,7 +5,6 @@
 
 #include "BenchMeter.h"
 #include "meter/Gauge.h"
-#include "meter/MeterLabel.h"
 #include "platform/BatteryStatus.h"
 #include "platform/battery/SysfsBattery.h"
 
@@ -14,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -172,14 +172,14 @@ std::pair<qint16, bool> changeBattery(SupplyTree &tree, int tick)
 QString wrongShown(const Meter &meter, qint16 charge, bool ac)
 {
     const qint16 shown = Gauge::bounded(charge);
-    const auto *caption = meter.findChild<MeterLabel *>(QStringLiteral("Label3"));
-    const auto *outline = meter.findChild<MeterLabel *>(QStringLiteral("Label1"));
+    const auto *caption = meter.findChild<QLabel *>(QStringLiteral("Label3"));
+    const auto *outline = meter.findChild<QLabel *>(QStringLiteral("Label1"));
     if (caption->text() == QString::number(shown) + QLatin1Char('%')
-        && outline->backColour() == toQColor(ac ? Gauge::LightBlue : Gauge::White)
+        && outline->palette().color(QPalette::Window) == toQColor(ac ? Gauge::LightBlue : Gauge::White)
         && meter.isVisible() != (shown == Gauge::Full))
         return {};
     return QStringLiteral("shows %1, %2, visible %3; wanted %4%, AC %5")
-        .arg(caption->text(), outline->backColour().name())
+        .arg(caption->text(), outline->palette().color(QPalette::Window).name())
         .arg(meter.isVisible())
         .arg(shown)
         .arg(ac);

@@ -6,13 +6,20 @@
 #include <QResource>
 #include <QSvgRenderer>
 
-#include <array>
 #include <memory>
 
 namespace {
 
 // Rendered at build time (src/CMakeLists.txt) as raw RGBA bytes.
-constexpr std::array<int, 2> PrerenderedSizes = {16, 32};
+constexpr int PrerenderedSizes[] = {16, 32};
+
+// The picture is square: any slot gets the largest square that fits it, as
+// an XEmbed tray's taller slot would otherwise stretch it.
+QSize square(const QSize &size)
+{
+    const int side = qMin(size.width(), size.height());
+    return {side, side};
+}
 
 class SvgIconEngine : public QIconEngine
 {
@@ -22,36 +29,33 @@ public:
     {
     }
 
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return square(size); }
+
+    // QIcon::paint() hands the rect actualSize() gives; drawn for the
+    // painter's device pixels.
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
     {
         renderer().render(painter, rect);
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
     // Qt asks with the size already in device pixels.
-    QPixmap scaledPixmap(const QSize &pixels, QIcon::Mode, QIcon::State, qreal scale) override
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        const quint64 key = (quint64(pixels.width()) << 32) | quint32(pixels.height());
-        QPixmap &cached = m_pixmaps[key];
+        const QSize pixels = square(size);
+        QPixmap &cached = m_pixmaps[pixels.width()];
         if (cached.isNull())
-            cached = QPixmap::fromImage(prerendered(pixels));
+            cached = QPixmap::fromImage(prerendered(pixels.width()));
         if (cached.isNull())
             cached = QPixmap::fromImage(rendered(pixels));
-        QPixmap result = cached;
-        result.setDevicePixelRatio(scale);
-        return result;
+        return cached;
     }
 
     // The sizes a window system asks for when it needs a list.
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
-        for (const int size : PrerenderedSizes)
-            sizes.append({size, size});
+        for (const int side : PrerenderedSizes)
+            sizes.append({side, side});
         return sizes;
     }
 
@@ -60,17 +64,16 @@ public:
 
 private:
     // The sizes every start needs: no SVG, PNG or zlib code is touched.
-    static QImage prerendered(const QSize &pixels)
+    static QImage prerendered(int side)
     {
-        // Only the square sizes rendered at build time have a resource of
-        // the right length; any other size gets an empty image back.
-        const QResource raw(QStringLiteral(":/dimmerling-%1.rgba").arg(pixels.width()));
-        const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
-        if (raw.compressionAlgorithm() != QResource::NoCompression || raw.size() != bytes)
+        // Only the sizes rendered at build time have a resource of the
+        // right length; any other size gets an empty image back.
+        const QResource raw(QStringLiteral(":/dimmerling-%1.rgba").arg(side));
+        if (raw.compressionAlgorithm() != QResource::NoCompression || raw.size() != qint64(side) * side * 4)
             return {};
         // The image uses the resource's bytes without copying them, which is
         // safe because they are compiled into the program.
-        return QImage(raw.data(), pixels.width(), pixels.height(), QImage::Format_RGBA8888_Premultiplied);
+        return QImage(raw.data(), side, side, QImage::Format_RGBA8888_Premultiplied);
     }
 
     QImage rendered(const QSize &pixels)
@@ -79,7 +82,6 @@ private:
         image.fill(Qt::transparent);
         QPainter painter(&image);
         renderer().render(&painter, image.rect());
-        painter.end();
         return image;
     }
 
@@ -92,7 +94,7 @@ private:
 
     QString m_file;
     std::unique_ptr<QSvgRenderer> m_renderer;
-    QHash<quint64, QPixmap> m_pixmaps;
+    QHash<int, QPixmap> m_pixmaps;
 };
 
 } // namespace

@@ -30,6 +30,12 @@ constexpr float barWidth(qint16 charge)
     return float(double(charge) * 38.2);
 }
 
+// Colour of the bar: green above 80, red below 20, orange between.
+constexpr Colour barColour(qint16 charge)
+{
+    return charge > High ? Green : charge < Low ? Red : Orange;
+}
+
 // Window alpha: 50 when full, two more per percent lost, 250 when empty.
 constexpr quint8 opacity(qint16 charge)
 {

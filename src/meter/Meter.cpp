@@ -1,19 +1,20 @@
 #include "Meter.h"
 
 #include "Gauge.h"
-#include "LowBatteryWarning.h"
-#include "MeterMenu.h"
 #include "common/Program.h"
 #include "common/ProgramIcon.h"
 #include "common/Twips.h"
+#include "dialogs/About.h"
+#include "dialogs/Settings.h"
 #include "platform/Application.h"
 #include "platform/BatteryStatus.h"
 #include "platform/Prompts.h"
+#include "platform/TrayIcon.h"
 #include "settings/SettingsStore.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -25,33 +26,46 @@ constexpr int Height = 255;
 constexpr float RightPlaceOffset = 5000.0F;
 constexpr float LeftPlace = 255.0F;
 constexpr int TickMs = 100;
+// The design's font size; the family is the desktop's.
+constexpr qreal FontPoints = 8.25;
+
+QLabel *label(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    // Mouse events over a label are the label's, never the window's.
+    label->setAttribute(Qt::WA_NoMousePropagation);
+    return label;
+}
+
+void setBackColour(QLabel *label, Colour colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, toQColor(colour));
+    label->setPalette(palette);
+}
 
 } // namespace
 
 Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool)
     , m_platform(platform)
-    , Label1(new MeterLabel(this, QStringLiteral("Label1"), Twips::rect(0, 0, Width, Height)))
-    , Label2(new MeterLabel(this, QStringLiteral("Label2"), Twips::rect(15, 15, 3820, 225)))
-    , Label3(new MeterLabel(this, QStringLiteral("Label3"), Twips::rect(0, 30, Width, Height)))
     , m_settings(settings)
+    , Label1(label(this, "Label1", Twips::rect(0, 0, Width, Height)))
+    , Label2(label(this, "Label2", Twips::rect(15, 15, 3820, 225)))
+    , Label3(label(this, "Label3", Twips::rect(0, 30, Width, Height)))
     , Timer1(new QTimer(this))
-    , Warning(new LowBatteryWarning(m_platform.prompts, this))
-    , MnuMenu(new MeterMenu(m_platform, m_settings,
-                            [this](const SettingsFile::Values &values) { applySettings(values); }, this))
+    , MnuMenu(new QMenu(tr("Menu"), this))
 {
     setObjectName(QStringLiteral("Meter"));
     setAccessibleName(tr("Battery gauge"));
-    // Reappearing after a full charge must not take the keyboard from the
-    // user's window: Ctrl+X there would end the gauge.
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(Program::Name);
     setWindowIcon(programIcon());
     setGeometry(Twips::rect(DesignLeft, DesignTop, Width, Height));
     setFixedSize(size());
     createLabels();
-    // The shortcuts also work while the gauge itself has the focus.
-    addActions(MnuMenu->shortcutItems());
+    createActions();
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(TickMs);
     connect(Timer1, &QTimer::timeout, this, &Meter::Timer1_Timer);
@@ -59,21 +73,56 @@ Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
 
 Meter::~Meter()
 {
-    // The tray icon goes with the window, and the settings dialog before
-    // the settings location it reads through.
-    delete MnuMenu;
+    DeleteIconFromTray();
+    // Before the meter it applies settings to.
+    delete m_settingsDialog;
 }
 
 void Meter::createLabels()
 {
-    Label1->setBorder(true);
-    Label1->setBackColour(toQColor(Gauge::White));
-    Label2->setBackColour(toQColor(Gauge::LightGrey));
+    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    for (QLabel *fill : {Label1, Label2})
+        fill->setAutoFillBackground(true);
+    setBackColour(Label1, Gauge::White);
+    setBackColour(Label2, Gauge::LightGrey);
+    QFont designed;
+    designed.setPointSizeF(FontPoints);
+    Label3->setFont(designed);
+    Label3->setAlignment(Qt::AlignCenter);
     Label3->setText(tr("Loading..."));
-    Label3->setTextBackgrounds({toQColor(Gauge::White), toQColor(Gauge::LightBlue), toQColor(Gauge::LightGrey),
-                                toQColor(Gauge::Green), toQColor(Gauge::Orange), toQColor(Gauge::Red)});
     Label3->setMouseTracking(true);
     Label3->installEventFilter(this);
+    colourText();
+}
+
+void Meter::createActions()
+{
+    MnuMenu->setObjectName(QStringLiteral("MnuMenu"));
+    const auto item = [this](const char *name, const QString &caption, void (Meter::*handler)(),
+                             const QKeySequence &shortcut) {
+        QAction *action = MnuMenu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        // Shown in the menu, and taken there while it is open (eventFilter).
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    item("MnuAbout", tr("About"), &Meter::MnuAbout_Click, {});
+    MnuSettings = item("MnuSettings", tr("&Settings"), &Meter::MnuSettings_Click, Qt::Key_F11);
+    MnuMenu->addSeparator()->setObjectName(QStringLiteral("MnuSeprator"));
+    item("MnuExit", tr("E&xit"), &Meter::MnuExit_Click, Qt::CTRL | Qt::Key_X);
+    MnuMenu->installEventFilter(this);
+}
+
+// The button-text colour, darker or lighter where a theme's (white in a dark
+// one) would not read on the gauge's fills.
+void Meter::colourText()
+{
+    const QList<QColor> fills = {toQColor(Gauge::White), toQColor(Gauge::LightBlue), toQColor(Gauge::LightGrey),
+                                 toQColor(Gauge::Green), toQColor(Gauge::Orange),    toQColor(Gauge::Red)};
+    QPalette palette = Label3->palette();
+    palette.setColor(QPalette::WindowText, readableOn(this->palette().color(QPalette::ButtonText), fills));
+    Label3->setPalette(palette);
 }
 
 void Meter::Form_Load()
@@ -82,118 +131,100 @@ void Meter::Form_Load()
     // A missing file is made; failing that, or when the file cannot be
     // read, the values it would have started from hold for this run.
     m_settings.ensureExists();
-    readSettings();
+    const SettingsFile::Values values = m_settings.load(SettingsFile::Reader::Meter);
+    applySettings(values);
+    if (values.enableTray)
+        AddIconToTray();
     queryWorkArea();
     m_platform.desktop.setLeft(this, ScreenRightTwips - RightPlaceOffset);
     m_platform.desktop.watchWorkArea(this, [this] { Screen_WorkAreaChange(); });
     Timer1->start();
 }
 
-void Meter::readSettings()
-{
-    const SettingsFile::Values values = m_settings.load(SettingsFile::Reader::Meter);
-    applySettings(values);
-    if (values.enableTray)
-        MnuMenu->AddIconToTray(windowIcon());
-}
-
 void Meter::applySettings(const SettingsFile::Values &values)
 {
     MoveMouseOver = values.moveMouseOver;
-    MnuMenu->setSettingsEnabled(values.enableSettings);
+    MnuSettings->setEnabled(values.enableSettings);
     HideWhenFull = values.hideWhenFull;
     WarnBelow20 = values.warnBelow20;
     Label3->setVisible(values.showPercentage);
 }
 
+void Meter::AddIconToTray()
+{
+    m_platform.tray.add(windowIcon(), Program::Name, MnuMenu);
+}
+
+void Meter::DeleteIconFromTray()
+{
+    m_platform.tray.remove();
+}
+
 void Meter::MnuAbout_Click()
 {
-    MnuMenu->MnuAbout_Click();
+    // Made once, and only hidden when closed: it keeps its state.
+    if (!m_about)
+        m_about = std::make_unique<About>(m_platform);
+    m_about->showAgain();
 }
 
 void Meter::MnuSettings_Click()
 {
-    MnuMenu->MnuSettings_Click();
+    // Made for each showing and gone when closed, one at a time.
+    if (!m_settingsDialog) {
+        m_settingsDialog = new Settings(
+            m_settings, [this](const SettingsFile::Values &values) { applySettings(values); }, m_platform);
+        m_settingsDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_settingsDialog->showAgain();
 }
 
 void Meter::MnuExit_Click()
 {
-    MnuMenu->MnuExit_Click();
-}
-
-qint16 Meter::charge() const
-{
-    return Gauge::bounded(m_platform.battery.charge());
+    DeleteIconFromTray();
+    m_platform.application.endProgram();
 }
 
 void Meter::Timer1_Timer()
 {
     // One reading serves every step, so a tick never shows two charges.
-    const qint16 now = charge();
-    setBarWidth(Gauge::barWidth(now));
-    bool low = false;
-    if (now > Gauge::High) {
-        setBarColour(Gauge::Green);
-    } else if (now < Gauge::Low) {
-        low = true;
-        setBarColour(Gauge::Red);
-        Warning->warnOnce(WarnBelow20);
-    } else {
-        setBarColour(Gauge::Orange);
-    }
-    if (!low)
-        Warning->rearm();
-    setCaption(now);
+    const qint16 charge = Gauge::bounded(m_platform.battery.charge());
     const bool onAc = m_platform.battery.acStatus() == 1;
-    Label1->setBackColour(toQColor(onAc ? Gauge::LightBlue : Gauge::White));
-    setOpacity(Gauge::opacity(now));
+    // The same reading again would only repaint and resend what is shown.
+    if (charge != m_shownCharge || onAc != m_shownOnAc) {
+        m_shownCharge = charge;
+        m_shownOnAc = onAc;
+        showReading(charge, onAc);
+    }
     if (HideWhenFull)
-        hideWhenFull(now);
-    describe(onAc);
+        hideWhenFull(charge);
 }
 
-void Meter::setOpacity(quint8 alpha)
+void Meter::showReading(qint16 charge, bool onAc)
 {
-    // Each new opacity is a request to the X server and a recomposite: only
-    // a change is sent.
-    if (alpha == Opacity)
-        return;
-    Opacity = alpha;
-    m_platform.desktop.setOpacity(this, Opacity);
-}
-
-void Meter::setCaption(qint16 charge)
-{
-    // Building the text costs more than the rest of the tick: only a new
-    // charge makes a new one.
-    if (charge == m_captionCharge)
-        return;
-    m_captionCharge = charge;
+    Label2->resize(Twips::toPixels(Gauge::barWidth(charge)), Label2->height());
+    setBackColour(Label2, Gauge::barColour(charge));
+    warnOnce(charge);
     Label3->setText(QString::number(charge) + QLatin1Char('%'));
-}
-
-void Meter::describe(bool onAc)
-{
-    // What assistive technology reads; changes with the caption or the AC.
-    if (m_describedCharge == m_captionCharge && m_describedOnAc == onAc)
-        return;
-    m_describedCharge = m_captionCharge;
-    m_describedOnAc = onAc;
+    setBackColour(Label1, onAc ? Gauge::LightBlue : Gauge::White);
+    m_platform.desktop.setOpacity(this, Gauge::opacity(charge));
+    // What assistive technology reads.
     setAccessibleDescription(Label3->text() + (onAc ? tr(", on AC power") : tr(", on battery")));
 }
 
-void Meter::setBarWidth(float twips)
+void Meter::warnOnce(qint16 charge)
 {
-    // Resizing, even to the same width, marks the window's opaque region
-    // dirty, so the bar is resized only when its width changes.
-    const int pixels = Twips::toPixels(twips);
-    if (Label2->width() != pixels)
-        Label2->resize(pixels, Label2->height());
-}
-
-void Meter::setBarColour(Colour colour)
-{
-    Label2->setBackColour(toQColor(colour));
+    if (charge >= Gauge::Low) {
+        Warned = false;
+        return;
+    }
+    if (Warned)
+        return;
+    // Set whether or not a box opens: switching the warning on during a low
+    // episode waits for the next one.
+    Warned = true;
+    if (WarnBelow20)
+        m_platform.prompts.messageBox(tr("Battery power is below 20%!"), MessageStyle::Critical, tr("Warning!"));
 }
 
 void Meter::hideWhenFull(qint16 charge)
@@ -242,7 +273,7 @@ void Meter::Label3_MouseMove()
 void Meter::Label3_MouseUp(Qt::MouseButton button)
 {
     if (button == Qt::RightButton)
-        MnuMenu->popupAtPointer();
+        m_platform.prompts.popupMenu(MnuMenu);
     if (button == Qt::LeftButton)
         Dodge();
 }
@@ -250,12 +281,19 @@ void Meter::Label3_MouseUp(Qt::MouseButton button)
 void Meter::Form_MouseMove(Qt::MouseButtons button)
 {
     if (button == Qt::RightButton)
-        MnuMenu->popupAtPointer();
+        m_platform.prompts.popupMenu(MnuMenu);
 }
 
 void Meter::Form_Unload()
 {
-    MnuMenu->endProgram();
+    MnuExit_Click();
+}
+
+void Meter::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        colourText();
+    QWidget::changeEvent(event);
 }
 
 void Meter::closeEvent(QCloseEvent *event)
@@ -271,19 +309,19 @@ void Meter::mouseMoveEvent(QMouseEvent *event)
     Form_MouseMove(event->buttons());
 }
 
-void Meter::keyPressEvent(QKeyEvent *event)
-{
-    // From the keyboard the menu opens as everywhere else on the desktop.
-    const bool menuKey = event->key() == Qt::Key_Menu
-        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
-    if (menuKey)
-        MnuMenu->popupAtPointer();
-    else
-        QWidget::keyPressEvent(event);
-}
-
 bool Meter::eventFilter(QObject *watched, QEvent *event)
 {
+    // Qt takes a context menu's shortcuts nowhere, not even in the open menu.
+    if (watched == MnuMenu && event->type() == QEvent::KeyPress) {
+        const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (QAction *item : MnuMenu->actions()) {
+            if (item->isEnabled() && item->shortcut() == key) {
+                MnuMenu->hide();
+                item->trigger();
+                return true;
+            }
+        }
+    }
     if (watched == Label3) {
         if (event->type() == QEvent::MouseMove)
             Label3_MouseMove();

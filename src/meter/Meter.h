@@ -1,35 +1,33 @@
 #pragma once
 
-#include "MeterLabel.h"
-#include "common/Colour.h"
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
 #include "settings/SettingsFile.h"
 
+#include <QPointer>
 #include <QWidget>
 
-class LowBatteryWarning;
-class MeterMenu;
+#include <memory>
+
+class About;
+class QAction;
+class QLabel;
+class QMenu;
 class QTimer;
+class Settings;
 class SettingsStore;
 
 // The gauge: a borderless topmost strip showing the battery's charge as a
 // bar and a percentage on an AC-coloured background, more opaque as it drains.
+// It owns its menu, the tray icon that offers it, and the two dialogs.
 class Meter : public QWidget
 {
     Q_OBJECT
 
-    // Declared first: members are built in this order, and the controls
-    // below may use the platform as they are built.
-    const Platform m_platform;
-    // Front to back is the reverse of creation order: Label3 lies in front.
-    MeterLabel *const Label1;
-    MeterLabel *const Label2;
-    MeterLabel *const Label3;
-
 public:
     // settings: the program's, which outlives the meter.
     Meter(const Platform &platform, SettingsStore &settings, QWidget *parent = nullptr);
+    // The final release: the tray icon goes with the window.
     ~Meter() override;
 
     // Start-up: topmost, settings, tray icon, place at the right; starts the timer.
@@ -40,19 +38,21 @@ public:
     void applySettings(const SettingsFile::Values &values);
 
 public slots:
-    // The menu's commands, also reached from outside the gauge.
+    // The menu's commands, also reached from outside the gauge. About and
+    // Settings show their one window, creating it on first use.
     void MnuAbout_Click();
     void MnuSettings_Click();
+    // Removes the tray icon, then ends the program.
     void MnuExit_Click();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
-    // One update: bar, warning latch, caption, AC colour, opacity, hide when full.
+    // Reads the battery; draws a new reading, and hides or shows when full.
     void Timer1_Timer();
     // The screen's work area changed: back to the place at the side it is on.
     void Screen_WorkAreaChange();
@@ -68,35 +68,38 @@ private slots:
     void Form_Unload();
 
 private:
+    void createLabels();
+    void createActions();
+    void colourText();
+    void showReading(qint16 charge, bool onAc);
+    void warnOnce(qint16 charge);
+    void hideWhenFull(qint16 charge);
+    void AddIconToTray();
+    void DeleteIconFromTray();
     // Jumps between the right place and the left place.
     void Dodge();
-    qint16 charge() const;
-    void createLabels();
-    void readSettings();
-    void setBarWidth(float twips);
-    void setBarColour(Colour colour);
-    void setOpacity(quint8 alpha);
-    void setCaption(qint16 charge);
-    void describe(bool onAc);
-    void hideWhenFull(qint16 charge);
     void queryWorkArea();
 
-    // Three switches set from the settings.
+    const Platform m_platform;
+    SettingsStore &m_settings;
+    // Front to back is the reverse of creation order: Label3 lies in front.
+    QLabel *const Label1;
+    QLabel *const Label2;
+    QLabel *const Label3;
+    QTimer *const Timer1;
+    QMenu *const MnuMenu;
+    QAction *MnuSettings = nullptr;
+    std::unique_ptr<About> m_about;
+    QPointer<Settings> m_settingsDialog;
+
     bool HideWhenFull = false;
     bool MoveMouseOver = false;
     bool WarnBelow20 = false;
-
-    SettingsStore &m_settings;
-    QTimer *const Timer1;
-    LowBatteryWarning *const Warning;
-    MeterMenu *const MnuMenu;
-
-    // A window starts opaque.
-    quint8 Opacity = 255;
+    // Below 20 % and warned: set until a reading of 20 % or more.
+    bool Warned = false;
+    // The reading on show: the same one again draws nothing.
+    qint16 m_shownCharge = -1;
+    bool m_shownOnAc = false;
     PixelRect WorkArea;
     float ScreenRightTwips = 0;
-    // What the caption and the accessible description show now.
-    qint16 m_captionCharge = -1;
-    qint16 m_describedCharge = -1;
-    bool m_describedOnAc = false;
 };

@@ -11,8 +11,6 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    bool isDeleteRequest(const void *event);
-
     quint32 m_protocols = 0;    // the atom WM_PROTOCOLS, once known
     quint32 m_deleteWindow = 0; // the atom WM_DELETE_WINDOW, once known
 };

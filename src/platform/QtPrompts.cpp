@@ -6,36 +6,43 @@
 #include <QMenu>
 #include <QMessageBox>
 
+namespace {
+
+QMessageBox *standingBox(const QString &text, const QString &title)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (box && box->isVisible() && box->text() == text && box->windowTitle() == title)
+            return box;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QtPrompts::QtPrompts()
 {
     qApp->installNativeEventFilter(&m_closeFilter);
 }
 
-QtPrompts::~QtPrompts() = default;
-
-Prompts::BoxId QtPrompts::messageBox(const QString &text, MessageStyle style, const QString &title,
-                                     BoxClosed closed)
+void QtPrompts::messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed)
 {
-    // Not exec(): a box opened from a timer's slot would stop that timer
-    // until it closes.
-    const auto icon = style == MessageStyle::Critical ? QMessageBox::Critical : QMessageBox::Information;
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
+    // Never two of the same box over each other: a warning nobody answered
+    // is raised again by the next one.
+    QMessageBox *box = standingBox(text, title);
+    if (box == nullptr) {
+        // Not exec(): a box opened from a timer's slot would stop that timer
+        // until it closes.
+        const auto icon = style == MessageStyle::Critical ? QMessageBox::Critical : QMessageBox::Information;
+        box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+    }
     if (closed)
         QObject::connect(box, &QMessageBox::finished, box, std::move(closed));
     box->show();
-    m_boxes.removeIf([](const auto &entry) { return entry.value().isNull(); });
-    m_boxes.insert(++m_lastBox, box);
-    return m_lastBox;
-}
-
-void QtPrompts::raiseBox(BoxId box)
-{
-    if (QMessageBox *shown = m_boxes.value(box)) {
-        shown->raise();
-        shown->activateWindow();
-    }
+    box->raise();
+    box->activateWindow();
 }
 
 void QtPrompts::popupMenu(QMenu *menu)

@@ -2,7 +2,6 @@
 
 #include "TrayIcon.h"
 
-#include <QMenu>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -17,7 +16,4 @@ public:
 
 private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
-    // The meter's actions in a menu of the icon's own: Qt exports it over
-    // D-Bus to StatusNotifier hosts, and pops it up itself on XEmbed trays.
-    QMenu m_menu;
 };

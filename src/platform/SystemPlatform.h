@@ -1,6 +1,11 @@
 #pragma once
 
 #include "Platform.h"
+#include "QtApplication.h"
+#include "QtDesktop.h"
+#include "QtPrompts.h"
+#include "QtTrayIcon.h"
+#include "battery/SystemBattery.h"
 
 #include <memory>
 
@@ -9,16 +14,13 @@
 class SystemPlatform
 {
 public:
-    SystemPlatform();
-    ~SystemPlatform();
-
     // The interfaces, as the windows take them.
-    Platform platform() const;
+    Platform platform() const { return {*m_desktop, *m_prompts, *m_application, *m_battery, *m_tray}; }
 
 private:
-    std::unique_ptr<Desktop> m_desktop;
-    std::unique_ptr<Prompts> m_prompts;
-    std::unique_ptr<Application> m_application;
-    std::unique_ptr<BatteryStatus> m_battery;
-    std::unique_ptr<TrayIcon> m_tray;
+    const std::unique_ptr<QtDesktop> m_desktop = std::make_unique<QtDesktop>();
+    const std::unique_ptr<QtPrompts> m_prompts = std::make_unique<QtPrompts>();
+    const std::unique_ptr<QtApplication> m_application = std::make_unique<QtApplication>();
+    const std::unique_ptr<SystemBattery> m_battery = std::make_unique<SystemBattery>();
+    const std::unique_ptr<QtTrayIcon> m_tray = std::make_unique<QtTrayIcon>();
 };

@@ -10,9 +10,9 @@ class TrayIcon
 public:
     virtual ~TrayIcon() = default;
 
-    // Shows the icon with its tool tip; a right click on it offers menu's
-    // actions, however the desktop asks for them (a menu the program pops
-    // up, or one a StatusNotifier host draws from D-Bus).
+    // Shows the icon with its tool tip; a right click on it offers menu,
+    // however the desktop asks for it (popped up by the program on an XEmbed
+    // tray, drawn from D-Bus by a StatusNotifier host). menu outlives the icon.
     virtual void add(const QIcon &icon, const QString &tip, QMenu *menu) = 0;
     // Takes the icon away; harmless when none is shown.
     virtual void remove() = 0;

@@ -94,10 +94,6 @@ void tst_Dodge::shouldOpenTheMenuOnRightClickWithoutDodging()
     QTest::mouseClick(rig.label3(), Qt::RightButton);
     QCOMPARE(rig.prompts.menusShown, 1);
     QCOMPARE(meter.x(), RightPlace);
-    QTest::keyClick(&meter, Qt::Key_Menu);
-    QTest::keyClick(&meter, Qt::Key_F10, Qt::ShiftModifier);
-    QTest::keyClick(&meter, Qt::Key_F10);
-    QCOMPARE(rig.prompts.menusShown, 3);
 }
 
 void tst_Dodge::shouldGoLeftFromAnyOtherPlace()
@@ -177,8 +173,8 @@ void tst_Dodge::shouldKeepLabelEventsFromTheWindow()
 {
     MeterRig rig;
     Meter &meter = rig.load(OnClick);
-    rightButtonMove(meter.findChild<MeterLabel *>(QStringLiteral("Label1")));
-    rightButtonMove(meter.findChild<MeterLabel *>(QStringLiteral("Label2")));
+    rightButtonMove(meter.findChild<QWidget *>(QStringLiteral("Label1")));
+    rightButtonMove(meter.findChild<QWidget *>(QStringLiteral("Label2")));
     rightButtonMove(rig.label3());
     QCOMPARE(rig.prompts.menusShown, 0);
     rightButtonMove(&meter);

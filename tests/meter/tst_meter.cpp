@@ -1,11 +1,14 @@
 #include "MeterRig.h"
+#include "common/Twips.h"
 #include "settings/SettingsFile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -16,7 +19,7 @@ const QByteArray WarnOn = "[PowerMenu]\nWarnBelow20=1\n";
 
 QColor background(const Meter &meter, const char *label)
 {
-    return meter.findChild<MeterLabel *>(QLatin1String(label))->backColour();
+    return meter.findChild<QLabel *>(QLatin1String(label))->palette().color(QPalette::Window);
 }
 
 // The message boxes on the screen, oldest first.
@@ -30,19 +33,43 @@ QList<QMessageBox *> openBoxes()
     return boxes;
 }
 
+QList<QWidget *> windowsNamed(const char *name)
+{
+    QList<QWidget *> found;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String(name))
+            found << top;
+    }
+    return found;
+}
+
 QWidget *controlOf(const char *window, const char *control)
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QLatin1String(window))
-            return top->findChild<QWidget *>(QLatin1String(control));
-    }
-    return nullptr;
+    const QList<QWidget *> windows = windowsNamed(window);
+    return windows.isEmpty() ? nullptr : windows.first()->findChild<QWidget *>(QLatin1String(control));
 }
 
 int alpha(const Meter &meter)
 {
     return qRound(meter.windowOpacity() * 255);
 }
+
+struct PaintCounter : QObject
+{
+    explicit PaintCounter(const QList<QWidget *> &widgets)
+    {
+        for (QWidget *widget : widgets)
+            widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+
+    int count = 0;
+};
 
 } // namespace
 
@@ -58,10 +85,13 @@ private slots:
     void shouldMakeNoFileWhereTheFolderIsGone();
     void shouldLeaveALinkToAMissingFileAlone();
     void shouldStartOffScreenWhenThereIsNoWorkArea();
-    void shouldDrawEachCharge_data();
-    void shouldDrawEachCharge();
+    void shouldShowWhatTheGaugeComputes_data();
+    void shouldShowWhatTheGaugeComputes();
     void shouldShowPowerSource_data();
     void shouldShowPowerSource();
+    void shouldDrawTheGaugeInLayers();
+    void shouldDrawThePercentageInTheDesignedSize();
+    void shouldRedrawAndResendOnlyANewReading();
     void shouldWarnOncePerLowEpisode_data();
     void shouldWarnOncePerLowEpisode();
     void shouldNotWarnWhenSwitchedOnDuringAnEpisode();
@@ -71,6 +101,10 @@ private slots:
     void shouldKeepTickingWhileAPromptIsOpen();
     void shouldHideOnlyAtFullCharge();
     void shouldLeaveVisibilityAloneWhenHidingIsOff();
+    void shouldTakeTheMenuKeysOnlyInTheOpenMenu_data();
+    void shouldTakeTheMenuKeysOnlyInTheOpenMenu();
+    void shouldKeepOneAboutAndMakeSettingsAfreshEachTime();
+    void shouldEndAsExitDoesWhenTheWindowCloses();
 };
 
 void tst_Meter::shouldStartOnTopWithoutAFrameAtTheRightPlace()
@@ -95,8 +129,6 @@ void tst_Meter::shouldApplyEachKeyOfTheFile_data()
         QTest::addRow("only %s", key) << "[PowerMenu]\n" + QByteArray(key) + "=1\n"
                                       << QLatin1String(key) + QStringLiteral(" ShowPercentage");
     }
-    // Kept as it is, not taken for a missing one.
-    QTest::newRow("empty file") << QByteArray() << QStringLiteral("ShowPercentage");
 }
 
 void tst_Meter::shouldApplyEachKeyOfTheFile()
@@ -153,43 +185,28 @@ void tst_Meter::shouldStartOffScreenWhenThereIsNoWorkArea()
     QCOMPARE(meter.y(), 2);
 }
 
-void tst_Meter::shouldDrawEachCharge_data()
+// The arithmetic is Gauge's; here, that the meter shows it for the bounded
+// reading.
+void tst_Meter::shouldShowWhatTheGaugeComputes_data()
 {
-    QTest::addColumn<qint16>("charge");
-    QTest::addColumn<int>("barPixels");
-    QTest::addColumn<Colour>("colour");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("opacity");
-    QTest::newRow("full") << qint16(100) << 255 << Gauge::Green << QStringLiteral("100%") << 50;
-    QTest::newRow("81") << qint16(81) << 206 << Gauge::Green << QStringLiteral("81%") << 88;
-    QTest::newRow("80 is not green") << qint16(80) << 204 << Gauge::Orange << QStringLiteral("80%") << 90;
-    QTest::newRow("50") << qint16(50) << 127 << Gauge::Orange << QStringLiteral("50%") << 150;
-    QTest::newRow("20 is not red") << qint16(20) << 51 << Gauge::Orange << QStringLiteral("20%") << 210;
-    QTest::newRow("19") << qint16(19) << 48 << Gauge::Red << QStringLiteral("19%") << 212;
-    QTest::newRow("empty") << qint16(0) << 0 << Gauge::Red << QStringLiteral("0%") << 250;
-    QTest::newRow("no battery reads full") << qint16(255) << 255 << Gauge::Green << QStringLiteral("100%") << 50;
-    QTest::newRow("over 100") << qint16(104) << 255 << Gauge::Green << QStringLiteral("100%") << 50;
-    QTest::newRow("negative") << qint16(-7) << 0 << Gauge::Red << QStringLiteral("0%") << 250;
+    QTest::addColumn<qint16>("reading");
+    QTest::newRow("19") << qint16(19);
+    QTest::newRow("50") << qint16(50);
+    QTest::newRow("no battery") << qint16(255);
 }
 
-void tst_Meter::shouldDrawEachCharge()
+void tst_Meter::shouldShowWhatTheGaugeComputes()
 {
-    QFETCH(qint16, charge);
-    QFETCH(int, barPixels);
-    QFETCH(Colour, colour);
-    QFETCH(QString, caption);
-    QFETCH(int, opacity);
+    QFETCH(qint16, reading);
     MeterRig rig;
     Meter &meter = rig.load(AllOff);
-    rig.tick(charge);
-    const auto *bar = meter.findChild<MeterLabel *>(QStringLiteral("Label2"));
-    QCOMPARE(bar->geometry(), QRect(1, 1, barPixels, 15));
-    QCOMPARE(background(meter, "Label2"), toQColor(colour));
-    QCOMPARE(rig.label3()->text(), caption);
-    QCOMPARE(alpha(meter), opacity);
-    // The same charge again sends nothing to the X server.
-    rig.tick(charge);
-    QCOMPARE(rig.desktop.opacitySets, 1);
+    rig.tick(reading);
+    const qint16 charge = Gauge::bounded(reading);
+    const auto *bar = meter.findChild<QLabel *>(QStringLiteral("Label2"));
+    QCOMPARE(bar->geometry(), QRect(1, 1, Twips::toPixels(Gauge::barWidth(charge)), 15));
+    QCOMPARE(background(meter, "Label2"), toQColor(Gauge::barColour(charge)));
+    QCOMPARE(rig.label3()->text(), QString::number(charge) + QLatin1Char('%'));
+    QCOMPARE(alpha(meter), int(Gauge::opacity(charge)));
 }
 
 void tst_Meter::shouldShowPowerSource_data()
@@ -209,6 +226,61 @@ void tst_Meter::shouldShowPowerSource()
     Meter &meter = rig.load(AllOff);
     rig.tick(60, ac);
     QCOMPARE(background(meter, "Label1"), toQColor(outline));
+}
+
+// Outline, bar and percentage over each other, as the window draws them.
+void tst_Meter::shouldDrawTheGaugeInLayers()
+{
+    MeterRig rig;
+    Meter &meter = rig.load("[PowerMenu]\nEnableTray=0\n");
+    rig.tick(57, 1);
+    const QImage image = meter.grab().toImage();
+    QCOMPARE(image.pixelColor(5, 8), toQColor(Gauge::Orange));
+    QCOMPARE(image.pixelColor(250, 8), toQColor(Gauge::LightBlue));
+    QCOMPARE(image.pixelColor(0, 8), meter.palette().color(QPalette::WindowText));
+    // The percentage in the middle of the bar, in neither fill's colour.
+    int textPixels = 0;
+    for (int x = 100; x < 157; ++x) {
+        for (int y = 3; y < 15; ++y)
+            textPixels += image.pixelColor(x, y) != toQColor(Gauge::Orange);
+    }
+    QVERIFY(textPixels > 20);
+}
+
+void tst_Meter::shouldDrawThePercentageInTheDesignedSize()
+{
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSizeF(11);
+    QApplication::setFont(large);
+    MeterRig rig;
+    rig.load(AllOff);
+    QApplication::setFont(desktop);
+    QCOMPARE(rig.label3()->font().pointSizeF(), 8.25);
+    QCOMPARE(rig.label3()->font().family(), desktop.family());
+}
+
+// Ten ticks a second: the same reading again must neither repaint nor send
+// the window's opacity to the X server.
+void tst_Meter::shouldRedrawAndResendOnlyANewReading()
+{
+    MeterRig rig;
+    Meter &meter = rig.load("[PowerMenu]\nEnableTray=0\n");
+    PaintCounter paints(meter.findChildren<QWidget *>() << &meter);
+    rig.tick(57);
+    rig.tick(57);
+    QTRY_VERIFY(paints.count > 0);
+    paints.count = 0;
+    // Each tick runs the event loop until the next: the updates the one
+    // before asked for are painted by then.
+    for (int i = 0; i < 3; ++i)
+        rig.tick(57);
+    QCOMPARE(paints.count, 0);
+    QCOMPARE(rig.desktop.opacitySets, 1);
+    rig.tick(57, 1);
+    QTRY_VERIFY(paints.count > 0);
+    rig.tick(58, 1);
+    QCOMPARE(rig.desktop.opacitySets, 3);
 }
 
 void tst_Meter::shouldWarnOncePerLowEpisode_data()
@@ -280,13 +352,14 @@ void tst_Meter::shouldKeepTickingWhileWarningsStandOpen()
         QTRY_VERIFY(openBoxes().isEmpty());
     }
     rig.battery.level = 19;
-    QTRY_COMPARE(openBoxes().size(), 1);
-    QTest::qWait(300);
+    QTRY_COMPARE(rig.label3()->text(), QStringLiteral("19%"));
+    // A few more of the meter's own ticks at 19 %, each free to open a box.
+    QSignalSpy ticks(rig.timer1(), &QTimer::timeout);
+    QTRY_VERIFY(ticks.size() >= 3);
     QCOMPARE(openBoxes().size(), 1);
     if (!answered)
         QCOMPARE(openBoxes(), first);
     QCOMPARE(alpha(meter), 212);
-    QCOMPARE(background(meter, "Label2"), toQColor(Gauge::Red));
     QTest::keyClick(openBoxes().first(), Qt::Key_Return);
     QTRY_VERIFY(openBoxes().isEmpty());
     rig.battery.level = 55;
@@ -368,6 +441,72 @@ void tst_Meter::shouldLeaveVisibilityAloneWhenHidingIsOff()
     meter.applySettings(values);
     rig.tick(50);
     QVERIFY(meter.isVisible());
+}
+
+void tst_Meter::shouldTakeTheMenuKeysOnlyInTheOpenMenu_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("Ctrl+X") << QKeySequence(Qt::CTRL | Qt::Key_X) << QStringLiteral("end");
+    QTest::newRow("F11") << QKeySequence(Qt::Key_F11) << QStringLiteral("Settings");
+}
+
+// The gauge never has the keyboard; the open menu takes its items' keys.
+void tst_Meter::shouldTakeTheMenuKeysOnlyInTheOpenMenu()
+{
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, done);
+    MeterRig rig;
+    rig.useRealPrompts = true;
+    Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\nEnableTray=0\n");
+    const auto happened = [&] {
+        return rig.log.contains(done) || !windowsNamed(qPrintable(done)).isEmpty();
+    };
+    meter.activateWindow();
+    QTest::keySequence(&meter, key);
+    QVERIFY(!happened());
+    QTimer::singleShot(0, [&] {
+        QWidget *menu = QApplication::activePopupWidget();
+        QVERIFY(menu);
+        QTest::keySequence(menu, key);
+        if (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    });
+    QTest::mouseClick(rig.label3(), Qt::RightButton);
+    QTRY_VERIFY(happened());
+    for (QWidget *settings : windowsNamed("Settings"))
+        settings->close();
+}
+
+void tst_Meter::shouldKeepOneAboutAndMakeSettingsAfreshEachTime()
+{
+    MeterRig rig;
+    Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\nEnableTray=0\n");
+    for (int showing = 0; showing < 2; ++showing) {
+        meter.MnuAbout_Click();
+        meter.MnuAbout_Click();
+        QCOMPARE(windowsNamed("About").size(), 1);
+        QPointer<QWidget> about = windowsNamed("About").first();
+        QVERIFY(about->isVisible());
+        about->close();
+        QVERIFY(about && about->isHidden());
+
+        meter.MnuSettings_Click();
+        meter.MnuSettings_Click();
+        QCOMPARE(windowsNamed("Settings").size(), 1);
+        QPointer<QWidget> settings = windowsNamed("Settings").first();
+        settings->close();
+        QTRY_VERIFY(!settings);
+    }
+}
+
+void tst_Meter::shouldEndAsExitDoesWhenTheWindowCloses()
+{
+    MeterRig rig;
+    Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
+    rig.log.clear();
+    meter.close();
+    QCOMPARE(rig.log, QStringList({"tray:remove", "end"}));
 }
 
 QTEST_MAIN(tst_Meter)

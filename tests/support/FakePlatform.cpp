@@ -27,19 +27,12 @@ void FakeDesktop::setOpacity(QWidget *window, quint8 alpha)
     window->setWindowOpacity(alpha / 255.0);
 }
 
-Prompts::BoxId FakePrompts::messageBox(const QString &text, MessageStyle style, const QString &title,
-                                       BoxClosed closed)
+void FakePrompts::messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed)
 {
     boxes.append({text, style, title});
     record(QStringLiteral("box:") + text);
     if (closed)
         closed(QMessageBox::Ok);
-    return BoxId(boxes.size());
-}
-
-void FakePrompts::raiseBox(BoxId box)
-{
-    record(QStringLiteral("raise:") + QString::number(box));
 }
 
 void FakePrompts::popupMenu(QMenu *menu)

@@ -57,8 +57,7 @@ public:
     QStringList *log = nullptr;
 
     // Closes each box with OK at once.
-    BoxId messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed) override;
-    void raiseBox(BoxId box) override;
+    void messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed) override;
     void popupMenu(QMenu *menu) override;
     bool openLink(const QUrl &address) override;
 

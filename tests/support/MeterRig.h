@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -90,7 +91,7 @@ struct MeterRig
     }
 
     QTimer *timer1() const { return meter->findChild<QTimer *>(QStringLiteral("Timer1")); }
-    MeterLabel *label3() const { return meter->findChild<MeterLabel *>(QStringLiteral("Label3")); }
+    QLabel *label3() const { return meter->findChild<QLabel *>(QStringLiteral("Label3")); }
     QAction *mnuSettings() const { return meter->findChild<QAction *>(QStringLiteral("MnuSettings")); }
 
     void startTicking() { timer1()->start(); }

@@ -7,13 +7,21 @@
 
 namespace {
 
-QImage fromSvg(int pixels)
+// The SVG drawn square, side device pixels, at (left, top) of an image of size.
+QImage fromSvg(int side, QSize size = {}, QPointF at = {})
 {
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size.isEmpty() ? QSize(side, side) : size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    QSvgRenderer(QStringLiteral(":/dimmerling.svg")).render(&painter);
+    QSvgRenderer(QStringLiteral(":/dimmerling.svg")).render(&painter, QRectF(at, QSizeF(side, side)));
     painter.end();
+    return image;
+}
+
+QImage pixels(const QPixmap &pixmap)
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1.0);
     return image;
 }
 
@@ -24,24 +32,45 @@ class tst_ProgramIcon : public QObject
     Q_OBJECT
 
 private slots:
-    // The ready-made sizes must show the same pixels the SVG gives, in
-    // the right byte order; any other size is drawn from the SVG.
-    void shouldShowTheSvgAtEverySize_data()
+    // Square and drawn for the device pixels in any slot at any scale: the
+    // ready-made sizes show the same pixels the SVG gives, in the right
+    // byte order; any other size is drawn from the SVG.
+    void shouldShowTheSvgSquareAtEverySize_data()
     {
-        QTest::addColumn<int>("pixels");
-        QTest::newRow("ready-made 16") << 16;
-        QTest::newRow("ready-made 32") << 32;
-        QTest::newRow("drawn 24") << 24;
-        QTest::newRow("drawn 64") << 64;
+        QTest::addColumn<QSize>("slot");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<int>("side");
+        QTest::newRow("ready-made 16") << QSize(16, 16) << 1.0 << 16;
+        QTest::newRow("ready-made 32") << QSize(32, 32) << 1.0 << 32;
+        QTest::newRow("16 at scale 2") << QSize(16, 16) << 2.0 << 32;
+        QTest::newRow("drawn 64") << QSize(64, 64) << 1.0 << 64;
+        QTest::newRow("XEmbed tray slot") << QSize(22, 28) << 1.0 << 22;
+        QTest::newRow("XEmbed tray slot at scale 2") << QSize(22, 28) << 2.0 << 44;
+        QTest::newRow("XEmbed tray slot at scale 1.5") << QSize(22, 28) << 1.5 << 33;
+        QTest::newRow("wide slot") << QSize(30, 20) << 1.0 << 20;
     }
 
-    void shouldShowTheSvgAtEverySize()
+    void shouldShowTheSvgSquareAtEverySize()
     {
-        QFETCH(int, pixels);
-        const QImage shown = programIcon().pixmap(pixels, pixels).toImage().convertToFormat(
-            QImage::Format_ARGB32_Premultiplied);
-        QCOMPARE(shown.size(), QSize(pixels, pixels));
-        QCOMPARE(shown, fromSvg(pixels));
+        QFETCH(QSize, slot);
+        QFETCH(qreal, scale);
+        QFETCH(int, side);
+        const QIcon icon = programIcon();
+        QCOMPARE(icon.actualSize(slot), QSize(side, side) / scale);
+        QCOMPARE(pixels(icon.pixmap(slot, scale)), fromSvg(side));
+        // As an XEmbed tray draws it: centred in the slot.
+        const QSize device = slot * scale;
+        QImage painted(device, QImage::Format_ARGB32_Premultiplied);
+        painted.setDevicePixelRatio(scale);
+        painted.fill(Qt::transparent);
+        QPainter painter(&painted);
+        icon.paint(&painter, QRect(QPoint(), slot));
+        painter.end();
+        painted.setDevicePixelRatio(1.0);
+        // Centred on whole pixels of the slot, as QIcon aligns it.
+        const int margin = qAbs(slot.width() - slot.height()) / 2;
+        const QPointF at = (slot.width() > slot.height() ? QPointF(margin, 0) : QPointF(0, margin)) * scale;
+        QCOMPARE(painted, fromSvg(side, device, at));
     }
 
     // The sizes offered to the window system at start-up must come from

@@ -72,8 +72,6 @@ private slots:
     void shouldDodgeBetweenTheTwoPlaces();
     void shouldDodgeOnAClickAtTheScaledPosition();
     void shouldDrawTheWindowAtFullResolution();
-    void shouldRenderTheIconAtTheScreensResolution_data();
-    void shouldRenderTheIconAtTheScreensResolution();
     void shouldShowTheDialogsWholeWithSharpPictures();
 };
 
@@ -131,26 +129,6 @@ void tst_HiDpi::shouldDrawTheWindowAtFullResolution()
     meter.render(&small);
     QVERIFY(shot != small.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
     QVERIFY(shot != small.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
-
-void tst_HiDpi::shouldRenderTheIconAtTheScreensResolution_data()
-{
-    QTest::addColumn<int>("size");
-    QTest::newRow("tray") << 16;
-    QTest::newRow("task switcher") << 32;
-}
-
-void tst_HiDpi::shouldRenderTheIconAtTheScreensResolution()
-{
-    QFETCH(int, size);
-    MeterRig rig;
-    Meter &meter = loadOnTheRealScreen(rig);
-    const QIcon icon = meter.windowIcon();
-    const QPixmap scaled = icon.pixmap(QSize(size, size), scaleFactor());
-    const int devicePixels = qRound(size * scaleFactor());
-    QCOMPARE(scaled.size(), QSize(devicePixels, devicePixels));
-    // Drawn for the device pixels, not a small picture blown up.
-    QCOMPARE(pixels(scaled), pixels(icon.pixmap(QSize(devicePixels, devicePixels), 1.0)));
 }
 
 void tst_HiDpi::shouldShowTheDialogsWholeWithSharpPictures()

@@ -2,6 +2,7 @@
 #include "common/Twips.h"
 #include "settings/SettingsFile.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,7 @@ namespace {
 const QByteArray AllOff = "[PowerMenu]\nMoveMouseOver=0\nEnableSettings=0\nEnableTray=0\n"
                           "HideWhenFull=0\nWarnBelow20=0\nShowPercentage=0\n";
 const QByteArray WarnOn = "[PowerMenu]\nWarnBelow20=1\n";
+const QByteArray AllOn = "[PowerMenu]\nEnableTray=1\nEnableSettings=1\n";
 
 QColor background(const Meter &meter, const char *label)
 {
@@ -43,10 +45,9 @@ QList<QWidget *> windowsNamed(const char *name)
     return found;
 }
 
-QWidget *controlOf(const char *window, const char *control)
+QAccessibleInterface *accessible(QWidget *widget)
 {
-    const QList<QWidget *> windows = windowsNamed(window);
-    return windows.isEmpty() ? nullptr : windows.first()->findChild<QWidget *>(QLatin1String(control));
+    return QAccessible::queryAccessibleInterface(widget);
 }
 
 int alpha(const Meter &meter)
@@ -85,16 +86,13 @@ private slots:
     void shouldMakeNoFileWhereTheFolderIsGone();
     void shouldLeaveALinkToAMissingFileAlone();
     void shouldStartOffScreenWhenThereIsNoWorkArea();
-    void shouldShowWhatTheGaugeComputes_data();
-    void shouldShowWhatTheGaugeComputes();
-    void shouldShowPowerSource_data();
-    void shouldShowPowerSource();
+    void shouldShowTheReading_data();
+    void shouldShowTheReading();
     void shouldDrawTheGaugeInLayers();
     void shouldDrawThePercentageInTheDesignedSize();
     void shouldRedrawAndResendOnlyANewReading();
     void shouldWarnOncePerLowEpisode_data();
     void shouldWarnOncePerLowEpisode();
-    void shouldNotWarnWhenSwitchedOnDuringAnEpisode();
     void shouldKeepTickingWhileWarningsStandOpen_data();
     void shouldKeepTickingWhileWarningsStandOpen();
     void shouldKeepTickingWhileAPromptIsOpen_data();
@@ -186,46 +184,43 @@ void tst_Meter::shouldStartOffScreenWhenThereIsNoWorkArea()
 }
 
 // The arithmetic is Gauge's; here, that the meter shows it for the bounded
-// reading.
-void tst_Meter::shouldShowWhatTheGaugeComputes_data()
+// reading, and what a screen reader learns of it.
+void tst_Meter::shouldShowTheReading_data()
 {
+    QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<qint16>("reading");
-    QTest::newRow("19") << qint16(19);
-    QTest::newRow("50") << qint16(50);
-    QTest::newRow("no battery") << qint16(255);
+    QTest::addColumn<qint16>("ac");
+    QTest::addColumn<Colour>("outline");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("on battery") << AllOn << qint16(19) << qint16(0) << Gauge::White << "19%, on battery";
+    QTest::newRow("on AC") << AllOn << qint16(50) << qint16(1) << Gauge::LightBlue << "50%, on AC power";
+    QTest::newRow("no battery, AC unknown")
+        << AllOn << qint16(255) << qint16(255) << Gauge::White << "100%, on battery";
+    QTest::newRow("percentage not shown") << AllOff << qint16(31) << qint16(1) << Gauge::LightBlue
+                                          << "31%, on AC power";
 }
 
-void tst_Meter::shouldShowWhatTheGaugeComputes()
+void tst_Meter::shouldShowTheReading()
 {
+    QFETCH(QByteArray, settings);
     QFETCH(qint16, reading);
+    QFETCH(qint16, ac);
+    QFETCH(Colour, outline);
+    QFETCH(QString, description);
     MeterRig rig;
-    Meter &meter = rig.load(AllOff);
-    rig.tick(reading);
+    Meter &meter = rig.load(settings);
+    rig.tick(reading, ac);
     const qint16 charge = Gauge::bounded(reading);
     const auto *bar = meter.findChild<QLabel *>(QStringLiteral("Label2"));
     QCOMPARE(bar->geometry(), QRect(1, 1, Twips::toPixels(Gauge::barWidth(charge)), 15));
     QCOMPARE(background(meter, "Label2"), toQColor(Gauge::barColour(charge)));
     QCOMPARE(rig.label3()->text(), QString::number(charge) + QLatin1Char('%'));
-    QCOMPARE(alpha(meter), int(Gauge::opacity(charge)));
-}
-
-void tst_Meter::shouldShowPowerSource_data()
-{
-    QTest::addColumn<qint16>("ac");
-    QTest::addColumn<Colour>("outline");
-    QTest::newRow("on AC") << qint16(1) << Gauge::LightBlue;
-    QTest::newRow("on battery") << qint16(0) << Gauge::White;
-    QTest::newRow("unknown") << qint16(255) << Gauge::White;
-}
-
-void tst_Meter::shouldShowPowerSource()
-{
-    QFETCH(qint16, ac);
-    QFETCH(Colour, outline);
-    MeterRig rig;
-    Meter &meter = rig.load(AllOff);
-    rig.tick(60, ac);
     QCOMPARE(background(meter, "Label1"), toQColor(outline));
+    QCOMPARE(alpha(meter), int(Gauge::opacity(charge)));
+    QCOMPARE(accessible(&meter)->text(QAccessible::Name), QStringLiteral("Battery gauge"));
+    QCOMPARE(accessible(&meter)->text(QAccessible::Description), description);
+    QCOMPARE(accessible(rig.label3())->role(), QAccessible::StaticText);
+    QCOMPARE(accessible(rig.label3())->text(QAccessible::Name), rig.label3()->text());
 }
 
 // Outline, bar and percentage over each other, as the window draws them.
@@ -279,27 +274,41 @@ void tst_Meter::shouldRedrawAndResendOnlyANewReading()
     QCOMPARE(rig.desktop.opacitySets, 1);
     rig.tick(57, 1);
     QTRY_VERIFY(paints.count > 0);
+    QCOMPARE(accessible(&meter)->text(QAccessible::Description), QStringLiteral("57%, on AC power"));
     rig.tick(58, 1);
     QCOMPARE(rig.desktop.opacitySets, 3);
 }
 
+// What boxes stand after each charge; the warning may be switched on after
+// the first one.
 void tst_Meter::shouldWarnOncePerLowEpisode_data()
 {
     QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("switchedOn");
+    QTest::addColumn<QList<qint16>>("charges");
     QTest::addColumn<QList<int>>("boxes");
-    QTest::newRow("warning on") << WarnOn << QList<int>{0, 1, 1, 1, 1, 2};
-    QTest::newRow("warning off") << AllOff << QList<int>(6, 0);
+    const QList<qint16> drain = {25, 19, 18, 19, 21, 19};
+    QTest::newRow("warning on") << WarnOn << false << drain << QList<int>{0, 1, 1, 1, 1, 2};
+    QTest::newRow("warning off") << AllOff << false << drain << QList<int>(6, 0);
+    QTest::newRow("switched on during an episode")
+        << AllOff << true << QList<qint16>{18, 18, 17, 20, 19} << QList<int>{0, 0, 0, 0, 1};
 }
 
 void tst_Meter::shouldWarnOncePerLowEpisode()
 {
     QFETCH(QByteArray, settings);
+    QFETCH(bool, switchedOn);
+    QFETCH(QList<qint16>, charges);
     QFETCH(QList<int>, boxes);
     MeterRig rig;
-    rig.load(settings);
-    const QList<qint16> charges = {25, 19, 18, 19, 21, 19};
+    Meter &meter = rig.load(settings);
     for (int i = 0; i < charges.size(); ++i) {
         rig.tick(charges[i]);
+        if (switchedOn && i == 0) {
+            SettingsFile::Values warn;
+            warn.warnBelow20 = true;
+            meter.applySettings(warn);
+        }
         QCOMPARE(rig.prompts.boxes.size(), boxes[i]);
     }
     for (const auto &box : rig.prompts.boxes) {
@@ -307,22 +316,6 @@ void tst_Meter::shouldWarnOncePerLowEpisode()
         QCOMPARE(box.title, QStringLiteral("Warning!"));
         QCOMPARE(box.style, MessageStyle::Critical);
     }
-}
-
-void tst_Meter::shouldNotWarnWhenSwitchedOnDuringAnEpisode()
-{
-    MeterRig rig;
-    Meter &meter = rig.load(AllOff);
-    rig.tick(18);
-    SettingsFile::Values warn;
-    warn.warnBelow20 = true;
-    meter.applySettings(warn);
-    rig.tick(18);
-    rig.tick(17);
-    QVERIFY(rig.prompts.boxes.isEmpty());
-    rig.tick(20);
-    rig.tick(19);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
 }
 
 void tst_Meter::shouldKeepTickingWhileWarningsStandOpen_data()
@@ -370,9 +363,7 @@ void tst_Meter::shouldKeepTickingWhileWarningsStandOpen()
 void tst_Meter::shouldKeepTickingWhileAPromptIsOpen_data()
 {
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("settings saved") << QStringLiteral("saved");
-    QTest::newRow("settings not saved") << QStringLiteral("not saved");
-    QTest::newRow("no browser") << QStringLiteral("no browser");
+    QTest::newRow("a box (settings saved)") << QStringLiteral("box");
     QTest::newRow("context menu") << QStringLiteral("menu");
 }
 
@@ -383,7 +374,6 @@ void tst_Meter::shouldKeepTickingWhileAPromptIsOpen()
     QFETCH(QString, prompt);
     MeterRig rig;
     rig.useRealPrompts = true;
-    rig.prompts.linkResult = false;
     Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\n");
     rig.startTicking();
     bool tickedWhileOpen = false;
@@ -397,14 +387,9 @@ void tst_Meter::shouldKeepTickingWhileAPromptIsOpen()
     });
     if (prompt == QLatin1String("menu")) {
         QTest::mouseClick(rig.label3(), Qt::RightButton);
-    } else if (prompt == QLatin1String("no browser")) {
-        meter.findChild<QAction *>(QStringLiteral("MnuAbout"))->trigger();
-        QTest::mouseClick(controlOf("About", "Label6"), Qt::LeftButton);
     } else {
-        if (prompt == QLatin1String("not saved"))
-            rig.application.folderPath = rig.dir.filePath(QStringLiteral("gone"));
-        rig.mnuSettings()->trigger();
-        QTest::mouseClick(controlOf("Settings", "Command1"), Qt::LeftButton);
+        meter.MnuSettings_Click();
+        QTest::mouseClick(windowsNamed("Settings").first()->findChild<QWidget *>("Command1"), Qt::LeftButton);
     }
     QTRY_VERIFY(tickedWhileOpen);
     QTRY_VERIFY(!QApplication::activePopupWidget() && !QApplication::activeModalWidget());

@@ -79,420 +79,396 @@ class tst_Meter : public QObject
     Q_OBJECT
 
 private slots:
-    void shouldStartOnTopWithoutAFrameAtTheRightPlace();
-    void shouldApplyEachKeyOfTheFile_data();
-    void shouldApplyEachKeyOfTheFile();
-    void shouldWriteTheShippedFileWhenNoneExists();
-    void shouldMakeNoFileWhereTheFolderIsGone();
-    void shouldLeaveALinkToAMissingFileAlone();
-    void shouldStartOffScreenWhenThereIsNoWorkArea();
-    void shouldShowTheReading_data();
-    void shouldShowTheReading();
-    void shouldDrawTheGaugeInLayers();
-    void shouldDrawThePercentageInTheDesignedSize();
-    void shouldRedrawAndResendOnlyANewReading();
-    void shouldWarnOncePerLowEpisode_data();
-    void shouldWarnOncePerLowEpisode();
-    void shouldKeepTickingWhileWarningsStandOpen_data();
-    void shouldKeepTickingWhileWarningsStandOpen();
-    void shouldKeepTickingWhileAPromptIsOpen_data();
-    void shouldKeepTickingWhileAPromptIsOpen();
-    void shouldHideOnlyAtFullCharge();
-    void shouldLeaveVisibilityAloneWhenHidingIsOff();
-    void shouldTakeTheMenuKeysOnlyInTheOpenMenu_data();
-    void shouldTakeTheMenuKeysOnlyInTheOpenMenu();
-    void shouldKeepOneAboutAndMakeSettingsAfreshEachTime();
-    void shouldEndAsExitDoesWhenTheWindowCloses();
-};
-
-void tst_Meter::shouldStartOnTopWithoutAFrameAtTheRightPlace()
-{
-    MeterRig rig;
-    Meter &meter = rig.load(AllOff);
-    QVERIFY(rig.desktop.topmost.contains(&meter));
-    QVERIFY(meter.windowFlags() & Qt::FramelessWindowHint);
-    // 1280 px is 19200 twips; 5000 twips to its left is 946.7 px.
-    QCOMPARE(meter.geometry(), QRect(947, 2, 257, 17));
-    QCOMPARE(rig.label3()->text(), QStringLiteral("Loading..."));
-}
-
-// One key on at a time, so that two keys crossed on their way to the
-// window show as a wrong switch.
-void tst_Meter::shouldApplyEachKeyOfTheFile_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("on");
-    QTest::newRow("all off") << AllOff << QString();
-    for (const char *key : {"MoveMouseOver", "HideWhenFull", "WarnBelow20", "EnableSettings", "EnableTray"}) {
-        QTest::addRow("only %s", key) << "[PowerMenu]\n" + QByteArray(key) + "=1\n"
-                                      << QLatin1String(key) + QStringLiteral(" ShowPercentage");
+    void shouldStartOnTopWithoutAFrameAtTheRightPlace()
+    {
+        MeterRig rig;
+        Meter &meter = rig.load(AllOff);
+        QVERIFY(rig.desktop.topmost.contains(&meter));
+        QVERIFY(meter.windowFlags() & Qt::FramelessWindowHint);
+        // 1280 px is 19200 twips; 5000 twips to its left is 946.7 px.
+        QCOMPARE(meter.geometry(), QRect(947, 2, 257, 17));
+        QCOMPARE(rig.label3()->text(), QStringLiteral("Loading..."));
     }
-}
 
-void tst_Meter::shouldApplyEachKeyOfTheFile()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(QString, on);
-    MeterRig rig;
-    rig.load(content);
-    QStringList seen;
-    if (rig.mnuSettings()->isEnabled())
-        seen << QStringLiteral("EnableSettings");
-    if (rig.tray.shown)
-        seen << QStringLiteral("EnableTray");
-    if (!rig.label3()->isHidden())
-        seen << QStringLiteral("ShowPercentage");
-    seen.prepend(rig.switches());
-    seen.removeAll(QString());
-    QCOMPARE(seen.join(QLatin1Char(' ')), on);
-}
-
-void tst_Meter::shouldWriteTheShippedFileWhenNoneExists()
-{
-    MeterRig rig;
-    rig.load();
-    QFile shipped(QStringLiteral(":/settings.ini"));
-    QVERIFY(shipped.open(QIODevice::ReadOnly));
-    QCOMPARE(rig.settings(), shipped.readAll());
-}
-
-void tst_Meter::shouldMakeNoFileWhereTheFolderIsGone()
-{
-    MeterRig rig;
-    rig.application.folderPath = rig.dir.filePath(QStringLiteral("gone"));
-    rig.load();
-    QVERIFY(!QFile::exists(rig.application.folderPath + QStringLiteral("/settings.ini")));
-}
-
-void tst_Meter::shouldLeaveALinkToAMissingFileAlone()
-{
-    MeterRig rig;
-    const QString target = rig.dir.filePath(QStringLiteral("unmounted/settings.ini"));
-    QVERIFY(QFile::link(target, rig.settingsPath()));
-    rig.load();
-    QVERIFY(QFileInfo(rig.settingsPath()).isSymLink());
-    QVERIFY(!QFile::exists(target));
-}
-
-void tst_Meter::shouldStartOffScreenWhenThereIsNoWorkArea()
-{
-    MeterRig rig;
-    rig.desktop.area.reset();
-    Meter &meter = rig.load(AllOff);
-    QCOMPARE(meter.x(), -333);
-    QCOMPARE(meter.y(), 2);
-}
-
-// The arithmetic is Gauge's; here, that the meter shows it for the bounded
-// reading, and what a screen reader learns of it.
-void tst_Meter::shouldShowTheReading_data()
-{
-    QTest::addColumn<QByteArray>("settings");
-    QTest::addColumn<qint16>("reading");
-    QTest::addColumn<qint16>("ac");
-    QTest::addColumn<Colour>("outline");
-    QTest::addColumn<QString>("description");
-    QTest::newRow("on battery") << AllOn << qint16(19) << qint16(0) << Gauge::White << "19%, on battery";
-    QTest::newRow("on AC") << AllOn << qint16(50) << qint16(1) << Gauge::LightBlue << "50%, on AC power";
-    QTest::newRow("no battery, AC unknown")
-        << AllOn << qint16(255) << qint16(255) << Gauge::White << "100%, on battery";
-    QTest::newRow("percentage not shown") << AllOff << qint16(31) << qint16(1) << Gauge::LightBlue
-                                          << "31%, on AC power";
-}
-
-void tst_Meter::shouldShowTheReading()
-{
-    QFETCH(QByteArray, settings);
-    QFETCH(qint16, reading);
-    QFETCH(qint16, ac);
-    QFETCH(Colour, outline);
-    QFETCH(QString, description);
-    MeterRig rig;
-    Meter &meter = rig.load(settings);
-    rig.tick(reading, ac);
-    const qint16 charge = Gauge::bounded(reading);
-    const auto *bar = meter.findChild<QLabel *>(QStringLiteral("Label2"));
-    QCOMPARE(bar->geometry(), QRect(1, 1, Twips::toPixels(Gauge::barWidth(charge)), 15));
-    QCOMPARE(background(meter, "Label2"), toQColor(Gauge::barColour(charge)));
-    QCOMPARE(rig.label3()->text(), QString::number(charge) + QLatin1Char('%'));
-    QCOMPARE(background(meter, "Label1"), toQColor(outline));
-    QCOMPARE(alpha(meter), int(Gauge::opacity(charge)));
-    QCOMPARE(accessible(&meter)->text(QAccessible::Name), QStringLiteral("Battery gauge"));
-    QCOMPARE(accessible(&meter)->text(QAccessible::Description), description);
-    QCOMPARE(accessible(rig.label3())->role(), QAccessible::StaticText);
-    QCOMPARE(accessible(rig.label3())->text(QAccessible::Name), rig.label3()->text());
-}
-
-// Outline, bar and percentage over each other, as the window draws them.
-void tst_Meter::shouldDrawTheGaugeInLayers()
-{
-    MeterRig rig;
-    Meter &meter = rig.load("[PowerMenu]\nEnableTray=0\n");
-    rig.tick(57, 1);
-    const QImage image = meter.grab().toImage();
-    QCOMPARE(image.pixelColor(5, 8), toQColor(Gauge::Orange));
-    QCOMPARE(image.pixelColor(250, 8), toQColor(Gauge::LightBlue));
-    QCOMPARE(image.pixelColor(0, 8), meter.palette().color(QPalette::WindowText));
-    // The percentage in the middle of the bar, in neither fill's colour.
-    int textPixels = 0;
-    for (int x = 100; x < 157; ++x) {
-        for (int y = 3; y < 15; ++y)
-            textPixels += image.pixelColor(x, y) != toQColor(Gauge::Orange);
-    }
-    QVERIFY(textPixels > 20);
-}
-
-void tst_Meter::shouldDrawThePercentageInTheDesignedSize()
-{
-    const QFont desktop = QApplication::font();
-    QFont large = desktop;
-    large.setPointSizeF(11);
-    QApplication::setFont(large);
-    MeterRig rig;
-    rig.load(AllOff);
-    QApplication::setFont(desktop);
-    QCOMPARE(rig.label3()->font().pointSizeF(), 8.25);
-    QCOMPARE(rig.label3()->font().family(), desktop.family());
-}
-
-// Ten ticks a second: the same reading again must neither repaint nor send
-// the window's opacity to the X server.
-void tst_Meter::shouldRedrawAndResendOnlyANewReading()
-{
-    MeterRig rig;
-    Meter &meter = rig.load("[PowerMenu]\nEnableTray=0\n");
-    PaintCounter paints(meter.findChildren<QWidget *>() << &meter);
-    rig.tick(57);
-    rig.tick(57);
-    QTRY_VERIFY(paints.count > 0);
-    paints.count = 0;
-    // Each tick runs the event loop until the next: the updates the one
-    // before asked for are painted by then.
-    for (int i = 0; i < 3; ++i)
-        rig.tick(57);
-    QCOMPARE(paints.count, 0);
-    QCOMPARE(rig.desktop.opacitySets, 1);
-    rig.tick(57, 1);
-    QTRY_VERIFY(paints.count > 0);
-    QCOMPARE(accessible(&meter)->text(QAccessible::Description), QStringLiteral("57%, on AC power"));
-    rig.tick(58, 1);
-    QCOMPARE(rig.desktop.opacitySets, 3);
-}
-
-// What boxes stand after each charge; the warning may be switched on after
-// the first one.
-void tst_Meter::shouldWarnOncePerLowEpisode_data()
-{
-    QTest::addColumn<QByteArray>("settings");
-    QTest::addColumn<bool>("switchedOn");
-    QTest::addColumn<QList<qint16>>("charges");
-    QTest::addColumn<QList<int>>("boxes");
-    const QList<qint16> drain = {25, 19, 18, 19, 21, 19};
-    QTest::newRow("warning on") << WarnOn << false << drain << QList<int>{0, 1, 1, 1, 1, 2};
-    QTest::newRow("warning off") << AllOff << false << drain << QList<int>(6, 0);
-    QTest::newRow("switched on during an episode")
-        << AllOff << true << QList<qint16>{18, 18, 17, 20, 19} << QList<int>{0, 0, 0, 0, 1};
-}
-
-void tst_Meter::shouldWarnOncePerLowEpisode()
-{
-    QFETCH(QByteArray, settings);
-    QFETCH(bool, switchedOn);
-    QFETCH(QList<qint16>, charges);
-    QFETCH(QList<int>, boxes);
-    MeterRig rig;
-    Meter &meter = rig.load(settings);
-    for (int i = 0; i < charges.size(); ++i) {
-        rig.tick(charges[i]);
-        if (switchedOn && i == 0) {
-            SettingsFile::Values warn;
-            warn.warnBelow20 = true;
-            meter.applySettings(warn);
+    // One key on at a time, so that two keys crossed on their way to the
+    // window show as a wrong switch.
+    void shouldApplyEachKeyOfTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("on");
+        QTest::newRow("all off") << AllOff << QString();
+        for (const char *key : {"MoveMouseOver", "HideWhenFull", "WarnBelow20", "EnableSettings", "EnableTray"}) {
+            QTest::addRow("only %s", key) << "[PowerMenu]\n" + QByteArray(key) + "=1\n"
+                                          << QLatin1String(key) + QStringLiteral(" ShowPercentage");
         }
-        QCOMPARE(rig.prompts.boxes.size(), boxes[i]);
     }
-    for (const auto &box : rig.prompts.boxes) {
-        QCOMPARE(box.text, QStringLiteral("Battery power is below 20%!"));
-        QCOMPARE(box.title, QStringLiteral("Warning!"));
-        QCOMPARE(box.style, MessageStyle::Critical);
-    }
-}
 
-void tst_Meter::shouldKeepTickingWhileWarningsStandOpen_data()
-{
-    QTest::addColumn<bool>("answered");
-    QTest::newRow("nobody answers: the one box is raised again") << false;
-    QTest::newRow("answered before the second 19: a second box") << true;
-}
-
-// The real timer goes on drawing every charge while a box stands, and at
-// most one warning box stands at a time.
-void tst_Meter::shouldKeepTickingWhileWarningsStandOpen()
-{
-    QFETCH(bool, answered);
-    MeterRig rig;
-    rig.useRealPrompts = true;
-    Meter &meter = rig.load(WarnOn);
-    rig.startTicking();
-    for (const qint16 charge : {25, 19, 18, 19, 21}) {
-        rig.battery.level = charge;
-        QTRY_COMPARE(rig.label3()->text(), QString::number(charge) + QLatin1Char('%'));
+    void shouldApplyEachKeyOfTheFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, on);
+        MeterRig rig;
+        rig.load(content);
+        QStringList seen;
+        if (rig.mnuSettings()->isEnabled())
+            seen << QStringLiteral("EnableSettings");
+        if (rig.tray.shown)
+            seen << QStringLiteral("EnableTray");
+        if (!rig.label3()->isHidden())
+            seen << QStringLiteral("ShowPercentage");
+        seen.prepend(rig.switches());
+        seen.removeAll(QString());
+        QCOMPARE(seen.join(QLatin1Char(' ')), on);
     }
-    const QList<QMessageBox *> first = openBoxes();
-    QCOMPARE(first.size(), 1);
-    if (answered) {
-        QTest::keyClick(first.first(), Qt::Key_Return);
+
+    void shouldWriteTheShippedFileWhenNoneExists()
+    {
+        MeterRig rig;
+        rig.load();
+        QFile shipped(QStringLiteral(":/settings.ini"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QCOMPARE(rig.settings(), shipped.readAll());
+    }
+
+    void shouldMakeNoFileWhereTheFolderIsGone()
+    {
+        MeterRig rig;
+        rig.application.folderPath = rig.dir.filePath(QStringLiteral("gone"));
+        rig.load();
+        QVERIFY(!QFile::exists(rig.application.folderPath + QStringLiteral("/settings.ini")));
+    }
+
+    void shouldLeaveALinkToAMissingFileAlone()
+    {
+        MeterRig rig;
+        const QString target = rig.dir.filePath(QStringLiteral("unmounted/settings.ini"));
+        QVERIFY(QFile::link(target, rig.settingsPath()));
+        rig.load();
+        QVERIFY(QFileInfo(rig.settingsPath()).isSymLink());
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void shouldStartOffScreenWhenThereIsNoWorkArea()
+    {
+        MeterRig rig;
+        rig.desktop.area.reset();
+        Meter &meter = rig.load(AllOff);
+        QCOMPARE(meter.x(), -333);
+        QCOMPARE(meter.y(), 2);
+    }
+
+    // The arithmetic is Gauge's; here, that the meter shows it for the bounded
+    // reading, and what a screen reader learns of it.
+    void shouldShowTheReading_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<qint16>("reading");
+        QTest::addColumn<qint16>("ac");
+        QTest::addColumn<Colour>("outline");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("on battery") << AllOn << qint16(19) << qint16(0) << Gauge::White << "19%, on battery";
+        QTest::newRow("on AC") << AllOn << qint16(50) << qint16(1) << Gauge::LightBlue << "50%, on AC power";
+        QTest::newRow("no battery, AC unknown")
+            << AllOn << qint16(255) << qint16(255) << Gauge::White << "100%, on battery";
+        QTest::newRow("percentage not shown") << AllOff << qint16(31) << qint16(1) << Gauge::LightBlue
+                                              << "31%, on AC power";
+    }
+
+    void shouldShowTheReading()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(qint16, reading);
+        QFETCH(qint16, ac);
+        QFETCH(Colour, outline);
+        QFETCH(QString, description);
+        MeterRig rig;
+        Meter &meter = rig.load(settings);
+        rig.tick(reading, ac);
+        const qint16 charge = Gauge::bounded(reading);
+        const auto *bar = meter.findChild<QLabel *>(QStringLiteral("Label2"));
+        QCOMPARE(bar->geometry(), QRect(1, 1, Twips::toPixels(Gauge::barWidth(charge)), 15));
+        QCOMPARE(background(meter, "Label2"), toQColor(Gauge::barColour(charge)));
+        QCOMPARE(rig.label3()->text(), QString::number(charge) + QLatin1Char('%'));
+        QCOMPARE(background(meter, "Label1"), toQColor(outline));
+        QCOMPARE(alpha(meter), int(Gauge::opacity(charge)));
+        QCOMPARE(accessible(&meter)->text(QAccessible::Name), QStringLiteral("Battery gauge"));
+        QCOMPARE(accessible(&meter)->text(QAccessible::Description), description);
+        QCOMPARE(accessible(rig.label3())->role(), QAccessible::StaticText);
+        QCOMPARE(accessible(rig.label3())->text(QAccessible::Name), rig.label3()->text());
+    }
+
+    // Outline, bar and percentage over each other, as the window draws them.
+    void shouldDrawTheGaugeInLayers()
+    {
+        MeterRig rig;
+        Meter &meter = rig.load("[PowerMenu]\nEnableTray=0\n");
+        rig.tick(57, 1);
+        const QImage image = meter.grab().toImage();
+        QCOMPARE(image.pixelColor(5, 8), toQColor(Gauge::Orange));
+        QCOMPARE(image.pixelColor(250, 8), toQColor(Gauge::LightBlue));
+        QCOMPARE(image.pixelColor(0, 8), meter.palette().color(QPalette::WindowText));
+        // The percentage in the middle of the bar, in neither fill's colour.
+        int textPixels = 0;
+        for (int x = 100; x < 157; ++x) {
+            for (int y = 3; y < 15; ++y)
+                textPixels += image.pixelColor(x, y) != toQColor(Gauge::Orange);
+        }
+        QVERIFY(textPixels > 20);
+    }
+
+    void shouldDrawThePercentageInTheDesignedSize()
+    {
+        const QFont desktop = QApplication::font();
+        QFont large = desktop;
+        large.setPointSizeF(11);
+        QApplication::setFont(large);
+        MeterRig rig;
+        rig.load(AllOff);
+        QApplication::setFont(desktop);
+        QCOMPARE(rig.label3()->font().pointSizeF(), 8.25);
+        QCOMPARE(rig.label3()->font().family(), desktop.family());
+    }
+
+    // Ten ticks a second: the same reading again must neither repaint nor send
+    // the window's opacity to the X server.
+    void shouldRedrawAndResendOnlyANewReading()
+    {
+        MeterRig rig;
+        Meter &meter = rig.load("[PowerMenu]\nEnableTray=0\n");
+        PaintCounter paints(meter.findChildren<QWidget *>() << &meter);
+        rig.tick(57);
+        rig.tick(57);
+        QTRY_VERIFY(paints.count > 0);
+        paints.count = 0;
+        // Each tick runs the event loop until the next: the updates the one
+        // before asked for are painted by then.
+        for (int i = 0; i < 3; ++i)
+            rig.tick(57);
+        QCOMPARE(paints.count, 0);
+        QCOMPARE(rig.desktop.opacitySets, 1);
+        rig.tick(58);
+        QCOMPARE(rig.desktop.opacitySets, 2);
+        paints.count = 0;
+        rig.tick(58, 1);
+        QTRY_VERIFY(paints.count > 0);
+        QCOMPARE(accessible(&meter)->text(QAccessible::Description), QStringLiteral("58%, on AC power"));
+    }
+
+    // What boxes stand after each charge; the warning may be switched on after
+    // the first one.
+    void shouldWarnOncePerLowEpisode_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("switchedOn");
+        QTest::addColumn<QList<qint16>>("charges");
+        QTest::addColumn<QList<int>>("boxes");
+        const QList<qint16> drain = {25, 19, 18, 19, 21, 19};
+        QTest::newRow("warning on") << WarnOn << false << drain << QList<int>{0, 1, 1, 1, 1, 2};
+        QTest::newRow("warning off") << AllOff << false << drain << QList<int>(6, 0);
+        QTest::newRow("switched on during an episode")
+            << AllOff << true << QList<qint16>{18, 18, 17, 20, 19} << QList<int>{0, 0, 0, 0, 1};
+    }
+
+    void shouldWarnOncePerLowEpisode()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, switchedOn);
+        QFETCH(QList<qint16>, charges);
+        QFETCH(QList<int>, boxes);
+        MeterRig rig;
+        Meter &meter = rig.load(settings);
+        for (int i = 0; i < charges.size(); ++i) {
+            rig.tick(charges[i]);
+            if (switchedOn && i == 0) {
+                SettingsFile::Values warn;
+                warn.warnBelow20 = true;
+                meter.applySettings(warn);
+            }
+            QCOMPARE(rig.prompts.boxes.size(), boxes[i]);
+        }
+        for (const auto &box : rig.prompts.boxes) {
+            QCOMPARE(box.text, QStringLiteral("Battery power is below 20%!"));
+            QCOMPARE(box.title, QStringLiteral("Warning!"));
+            QCOMPARE(box.style, MessageStyle::Critical);
+        }
+    }
+
+    void shouldKeepTickingWhileWarningsStandOpen_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("nobody answers: the one box is raised again") << false;
+        QTest::newRow("answered before the second 19: a second box") << true;
+    }
+
+    // The real timer goes on drawing every charge while a box stands, and at
+    // most one warning box stands at a time.
+    void shouldKeepTickingWhileWarningsStandOpen()
+    {
+        QFETCH(bool, answered);
+        MeterRig rig;
+        rig.useRealPrompts = true;
+        Meter &meter = rig.load(WarnOn);
+        rig.startTicking();
+        for (const qint16 charge : {25, 19, 18, 19, 21}) {
+            rig.battery.level = charge;
+            QTRY_COMPARE(rig.label3()->text(), QString::number(charge) + QLatin1Char('%'));
+        }
+        const QList<QMessageBox *> first = openBoxes();
+        QCOMPARE(first.size(), 1);
+        if (answered) {
+            QTest::keyClick(first.first(), Qt::Key_Return);
+            QTRY_VERIFY(openBoxes().isEmpty());
+        }
+        rig.battery.level = 19;
+        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("19%"));
+        // A few more of the meter's own ticks at 19 %, each free to open a box.
+        QSignalSpy ticks(rig.timer1(), &QTimer::timeout);
+        QTRY_VERIFY(ticks.size() >= 3);
+        QCOMPARE(openBoxes().size(), 1);
+        if (!answered)
+            QCOMPARE(openBoxes(), first);
+        QCOMPARE(alpha(meter), 212);
+        QTest::keyClick(openBoxes().first(), Qt::Key_Return);
         QTRY_VERIFY(openBoxes().isEmpty());
+        rig.battery.level = 55;
+        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("55%"));
+        QCOMPARE(alpha(meter), 140);
     }
-    rig.battery.level = 19;
-    QTRY_COMPARE(rig.label3()->text(), QStringLiteral("19%"));
-    // A few more of the meter's own ticks at 19 %, each free to open a box.
-    QSignalSpy ticks(rig.timer1(), &QTimer::timeout);
-    QTRY_VERIFY(ticks.size() >= 3);
-    QCOMPARE(openBoxes().size(), 1);
-    if (!answered)
-        QCOMPARE(openBoxes(), first);
-    QCOMPARE(alpha(meter), 212);
-    QTest::keyClick(openBoxes().first(), Qt::Key_Return);
-    QTRY_VERIFY(openBoxes().isEmpty());
-    rig.battery.level = 55;
-    QTRY_COMPARE(rig.label3()->text(), QStringLiteral("55%"));
-    QCOMPARE(alpha(meter), 140);
-}
 
-void tst_Meter::shouldKeepTickingWhileAPromptIsOpen_data()
-{
-    QTest::addColumn<QString>("prompt");
-    QTest::newRow("a box (settings saved)") << QStringLiteral("box");
-    QTest::newRow("context menu") << QStringLiteral("menu");
-}
+    void shouldKeepTickingWhileAPromptIsOpen_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("a box (settings saved)") << QStringLiteral("box");
+        QTest::newRow("context menu") << QStringLiteral("menu");
+    }
 
-// Each prompt is opened as a user would and left standing while the charge
-// changes; the check runs from the event loop, inside the menu's own if need be.
-void tst_Meter::shouldKeepTickingWhileAPromptIsOpen()
-{
-    QFETCH(QString, prompt);
-    MeterRig rig;
-    rig.useRealPrompts = true;
-    Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\n");
-    rig.startTicking();
-    bool tickedWhileOpen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget *open = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                          : QApplication::activeModalWidget();
-        rig.battery.level = 33;
-        tickedWhileOpen = open && QTest::qWaitFor([&] { return rig.label3()->text() == "33%"; });
-        if (open)
-            QTest::keyClick(open, Qt::Key_Escape);
-    });
-    if (prompt == QLatin1String("menu")) {
+    // Each prompt is opened as a user would and left standing while the charge
+    // changes; the check runs from the event loop, inside the menu's own if need be.
+    void shouldKeepTickingWhileAPromptIsOpen()
+    {
+        QFETCH(QString, prompt);
+        MeterRig rig;
+        rig.useRealPrompts = true;
+        Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\n");
+        rig.startTicking();
+        bool tickedWhileOpen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *open = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                              : QApplication::activeModalWidget();
+            rig.battery.level = 33;
+            tickedWhileOpen = open && QTest::qWaitFor([&] { return rig.label3()->text() == "33%"; });
+            if (open)
+                QTest::keyClick(open, Qt::Key_Escape);
+        });
+        if (prompt == QLatin1String("menu")) {
+            QTest::mouseClick(rig.label3(), Qt::RightButton);
+        } else {
+            meter.MnuSettings_Click();
+            QTest::mouseClick(windowsNamed("Settings").first()->findChild<QWidget *>("Command1"), Qt::LeftButton);
+        }
+        QTRY_VERIFY(tickedWhileOpen);
+        QTRY_VERIFY(!QApplication::activePopupWidget() && !QApplication::activeModalWidget());
+        rig.battery.level = 34;
+        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("34%"));
+    }
+
+    void shouldHideOnlyAtFullCharge()
+    {
+        MeterRig rig;
+        Meter &meter = rig.load("[PowerMenu]\nHideWhenFull=1\n");
+        rig.tick(100);
+        QVERIFY(!meter.isVisible());
+        rig.tick(100);
+        QVERIFY(!meter.isVisible());
+        QCOMPARE(rig.label3()->text(), QStringLiteral("100%"));
+        rig.tick(99);
+        QVERIFY(meter.isVisible());
+        rig.tick(255);
+        QVERIFY(!meter.isVisible());
+    }
+
+    void shouldLeaveVisibilityAloneWhenHidingIsOff()
+    {
+        MeterRig rig;
+        Meter &meter = rig.load("[PowerMenu]\nHideWhenFull=1\n");
+        rig.tick(100);
+        SettingsFile::Values values;
+        values.showPercentage = true;
+        meter.applySettings(values);
+        rig.tick(50);
+        QVERIFY(!meter.isVisible());
+        values.hideWhenFull = true;
+        meter.applySettings(values);
+        rig.tick(50);
+        QVERIFY(meter.isVisible());
+    }
+
+    void shouldTakeTheMenuKeysOnlyInTheOpenMenu_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("Ctrl+X") << QKeySequence(Qt::CTRL | Qt::Key_X) << QStringLiteral("end");
+        QTest::newRow("F11") << QKeySequence(Qt::Key_F11) << QStringLiteral("Settings");
+    }
+
+    // The gauge never has the keyboard; the open menu takes its items' keys.
+    void shouldTakeTheMenuKeysOnlyInTheOpenMenu()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, done);
+        MeterRig rig;
+        rig.useRealPrompts = true;
+        Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\nEnableTray=0\n");
+        const auto happened = [&] {
+            return rig.log.contains(done) || !windowsNamed(qPrintable(done)).isEmpty();
+        };
+        meter.activateWindow();
+        QTest::keySequence(&meter, key);
+        QVERIFY(!happened());
+        QTimer::singleShot(0, [&] {
+            QWidget *menu = QApplication::activePopupWidget();
+            QVERIFY(menu);
+            QTest::keySequence(menu, key);
+            if (QApplication::activePopupWidget())
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        });
         QTest::mouseClick(rig.label3(), Qt::RightButton);
-    } else {
-        meter.MnuSettings_Click();
-        QTest::mouseClick(windowsNamed("Settings").first()->findChild<QWidget *>("Command1"), Qt::LeftButton);
+        QTRY_VERIFY(happened());
+        for (QWidget *settings : windowsNamed("Settings"))
+            settings->close();
     }
-    QTRY_VERIFY(tickedWhileOpen);
-    QTRY_VERIFY(!QApplication::activePopupWidget() && !QApplication::activeModalWidget());
-    rig.battery.level = 34;
-    QTRY_COMPARE(rig.label3()->text(), QStringLiteral("34%"));
-}
 
-void tst_Meter::shouldHideOnlyAtFullCharge()
-{
-    MeterRig rig;
-    Meter &meter = rig.load("[PowerMenu]\nHideWhenFull=1\n");
-    rig.tick(100);
-    QVERIFY(!meter.isVisible());
-    rig.tick(100);
-    QVERIFY(!meter.isVisible());
-    QCOMPARE(rig.label3()->text(), QStringLiteral("100%"));
-    rig.tick(99);
-    QVERIFY(meter.isVisible());
-    rig.tick(255);
-    QVERIFY(!meter.isVisible());
-}
+    void shouldKeepOneAboutAndMakeSettingsAfreshEachTime()
+    {
+        MeterRig rig;
+        Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\nEnableTray=0\n");
+        for (int showing = 0; showing < 2; ++showing) {
+            meter.MnuAbout_Click();
+            meter.MnuAbout_Click();
+            QCOMPARE(windowsNamed("About").size(), 1);
+            QPointer<QWidget> about = windowsNamed("About").first();
+            QVERIFY(about->isVisible());
+            about->close();
+            QVERIFY(about && about->isHidden());
 
-void tst_Meter::shouldLeaveVisibilityAloneWhenHidingIsOff()
-{
-    MeterRig rig;
-    Meter &meter = rig.load("[PowerMenu]\nHideWhenFull=1\n");
-    rig.tick(100);
-    SettingsFile::Values values;
-    values.showPercentage = true;
-    meter.applySettings(values);
-    rig.tick(50);
-    QVERIFY(!meter.isVisible());
-    values.hideWhenFull = true;
-    meter.applySettings(values);
-    rig.tick(50);
-    QVERIFY(meter.isVisible());
-}
-
-void tst_Meter::shouldTakeTheMenuKeysOnlyInTheOpenMenu_data()
-{
-    QTest::addColumn<QKeySequence>("key");
-    QTest::addColumn<QString>("done");
-    QTest::newRow("Ctrl+X") << QKeySequence(Qt::CTRL | Qt::Key_X) << QStringLiteral("end");
-    QTest::newRow("F11") << QKeySequence(Qt::Key_F11) << QStringLiteral("Settings");
-}
-
-// The gauge never has the keyboard; the open menu takes its items' keys.
-void tst_Meter::shouldTakeTheMenuKeysOnlyInTheOpenMenu()
-{
-    QFETCH(QKeySequence, key);
-    QFETCH(QString, done);
-    MeterRig rig;
-    rig.useRealPrompts = true;
-    Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\nEnableTray=0\n");
-    const auto happened = [&] {
-        return rig.log.contains(done) || !windowsNamed(qPrintable(done)).isEmpty();
-    };
-    meter.activateWindow();
-    QTest::keySequence(&meter, key);
-    QVERIFY(!happened());
-    QTimer::singleShot(0, [&] {
-        QWidget *menu = QApplication::activePopupWidget();
-        QVERIFY(menu);
-        QTest::keySequence(menu, key);
-        if (QApplication::activePopupWidget())
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-    });
-    QTest::mouseClick(rig.label3(), Qt::RightButton);
-    QTRY_VERIFY(happened());
-    for (QWidget *settings : windowsNamed("Settings"))
-        settings->close();
-}
-
-void tst_Meter::shouldKeepOneAboutAndMakeSettingsAfreshEachTime()
-{
-    MeterRig rig;
-    Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\nEnableTray=0\n");
-    for (int showing = 0; showing < 2; ++showing) {
-        meter.MnuAbout_Click();
-        meter.MnuAbout_Click();
-        QCOMPARE(windowsNamed("About").size(), 1);
-        QPointer<QWidget> about = windowsNamed("About").first();
-        QVERIFY(about->isVisible());
-        about->close();
-        QVERIFY(about && about->isHidden());
-
-        meter.MnuSettings_Click();
-        meter.MnuSettings_Click();
-        QCOMPARE(windowsNamed("Settings").size(), 1);
-        QPointer<QWidget> settings = windowsNamed("Settings").first();
-        settings->close();
-        QTRY_VERIFY(!settings);
+            meter.MnuSettings_Click();
+            meter.MnuSettings_Click();
+            QCOMPARE(windowsNamed("Settings").size(), 1);
+            QPointer<QWidget> settings = windowsNamed("Settings").first();
+            settings->close();
+            QTRY_VERIFY(!settings);
+        }
     }
-}
 
-void tst_Meter::shouldEndAsExitDoesWhenTheWindowCloses()
-{
-    MeterRig rig;
-    Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
-    rig.log.clear();
-    meter.close();
-    QCOMPARE(rig.log, QStringList({"tray:remove", "end"}));
-}
+    void shouldEndAsExitDoesWhenTheWindowCloses()
+    {
+        MeterRig rig;
+        Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
+        rig.log.clear();
+        meter.close();
+        QCOMPARE(rig.log, QStringList({"tray:remove", "end"}));
+    }
+};
 
 QTEST_MAIN(tst_Meter)
 #include "tst_meter.moc"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Dimmerling needs on Debian 12 and builds it into build/.
-# Usage: scripts/setup.sh [run|test]   (run and test add their own packages)
+# Usage: scripts/setup.sh [run|test]
+#   run    builds the program and what `cmake --install build` needs, no tests
+#   test   installs the packages the tests need too, and builds everything
+#   (none) builds everything
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,4 +35,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel "$(nproc)"
+if [ "${1:-}" = run ]; then
+    # The gauge and what `cmake --install build` installs beside it: the tests
+    # and benchmarks are more than half the work, and starting needs none.
+    cmake --build build --parallel "$(nproc)" --target dimmerling dimmerling_dist
+else
+    cmake --build build --parallel "$(nproc)"
+fi

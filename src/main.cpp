@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -17,8 +18,9 @@ namespace {
 // Exit status of a command line that is not understood, as other Linux tools use.
 constexpr int UsageError = 2;
 
-// --help and --version answer before there is an application, so they need
-// no display. Returns the exit status when the program ends here.
+// --help, --version and the commands to the running gauge answer before
+// there is an application, so they need no display of their own. Returns
+// the exit status when the program ends here.
 std::optional<int> answerCommandLine(int argc, char *argv[])
 {
     QStringList arguments;
@@ -31,7 +33,18 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version."));
+    const std::array<std::pair<QCommandLineOption, SingleInstance::Command>, 3> commands = {{
+        {QCommandLineOption(QStringLiteral("settings"),
+                            QStringLiteral("Opens the settings of the gauge running on this display.")),
+         SingleInstance::Command::Settings},
+        {QCommandLineOption(QStringLiteral("about"), QStringLiteral("Opens its about box.")),
+         SingleInstance::Command::About},
+        {QCommandLineOption(QStringLiteral("quit"), QStringLiteral("Ends it, as its menu's Exit does.")),
+         SingleInstance::Command::Quit},
+    }};
     parser.addOptions({help, version});
+    for (const auto &command : commands)
+        parser.addOption(command.first);
     // Without an application Qt cannot name the program in the usage line.
     const QString usage = parser.helpText().replace(QLatin1String("<executable_name>"), QStringLiteral("dimmerling"));
     const bool parsed = parser.parse(arguments);
@@ -50,6 +63,12 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
         std::printf("dimmerling %s\n", qPrintable(Program::Version));
         return 0;
     }
+    for (const auto &command : commands) {
+        if (parser.isSet(command.first)) {
+            Session::preferX11();
+            return SingleInstance::send(command.second);
+        }
+    }
     return std::nullopt;
 }
 
@@ -59,6 +78,7 @@ int main(int argc, char *argv[])
 {
     if (const auto status = answerCommandLine(argc, argv))
         return *status;
+    Session::endOnTerminationSignals();
     Session::preferX11();
     // Qt would abort with a core dump and a hint to reinstall.
     if (const QString problem = Session::displayProblem(); !problem.isEmpty()) {
@@ -66,11 +86,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     Session::settleBaseFolders();
+    Session::dropUnusableScaleFactor();
     if (!SingleInstance::claim()) {
         std::fprintf(stderr, "dimmerling: already running on display %s; not starting a second gauge\n",
                      qPrintable(SingleInstance::displayName()));
         return 1;
     }
+    Session::avoidSilentSessionBus();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program::Name);
     QApplication::setApplicationVersion(Program::Version);
@@ -86,5 +108,13 @@ int main(int argc, char *argv[])
     Meter meter(system.platform(), settings);
     meter.Form_Load();
     meter.show();
+    SingleInstance::answer(&meter, [&meter](SingleInstance::Command command) {
+        if (command == SingleInstance::Command::Settings)
+            meter.MnuSettings_Click();
+        else if (command == SingleInstance::Command::About)
+            meter.MnuAbout_Click();
+        else
+            meter.MnuExit_Click();
+    });
     return QApplication::exec();
 }

@@ -26,9 +26,24 @@ void settleBaseFolders();
 // place itself nor stay on top there.
 void reportWaylandLimits();
 
-// After the application exists: SIGTERM, SIGINT and SIGHUP end the program
-// through the event loop, so the windows are released and the tray icon
-// goes away.
+// Before the application exists and before anything that may block: a
+// scale factor Qt cannot use (not a positive number) is dropped, with one
+// line on standard error.
+void dropUnusableScaleFactor();
+
+// Before the application exists: when the session bus takes connections
+// but does not answer within a second (its daemon stopped), points the
+// program at no session bus, and says so once on standard error.
+void avoidSilentSessionBus();
+
+// First of all: SIGTERM, SIGINT and SIGHUP end the program with status 0
+// at any moment: through the event loop once quitOnTerminationSignals()
+// has joined it in, so the windows are released and the tray icon goes
+// away; at once where the main thread has not come back to the event loop
+// within a second.
+void endOnTerminationSignals();
+
+// After the application exists: the event loop's part of the above.
 void quitOnTerminationSignals();
 
 } // namespace Session

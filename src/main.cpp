@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -33,18 +32,12 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version."));
-    const std::array<std::pair<QCommandLineOption, SingleInstance::Command>, 3> commands = {{
-        {QCommandLineOption(QStringLiteral("settings"),
-                            QStringLiteral("Opens the settings of the gauge running on this display.")),
-         SingleInstance::Command::Settings},
-        {QCommandLineOption(QStringLiteral("about"), QStringLiteral("Opens its about box.")),
-         SingleInstance::Command::About},
-        {QCommandLineOption(QStringLiteral("quit"), QStringLiteral("Ends it, as its menu's Exit does.")),
-         SingleInstance::Command::Quit},
-    }};
-    parser.addOptions({help, version});
-    for (const auto &command : commands)
-        parser.addOption(command.first);
+    // Each command goes to the gauge as the first letter of its option.
+    const QStringList commands = {QStringLiteral("settings"), QStringLiteral("about"), QStringLiteral("quit")};
+    parser.addOptions({help, version,
+                       {commands[0], QStringLiteral("Opens the settings of your gauge running on this display.")},
+                       {commands[1], QStringLiteral("Opens its about box.")},
+                       {commands[2], QStringLiteral("Ends it, as its menu's Exit does.")}});
     // Without an application Qt cannot name the program in the usage line.
     const QString usage = parser.helpText().replace(QLatin1String("<executable_name>"), QStringLiteral("dimmerling"));
     const bool parsed = parser.parse(arguments);
@@ -63,10 +56,10 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
         std::printf("dimmerling %s\n", qPrintable(Program::Version));
         return 0;
     }
-    for (const auto &command : commands) {
-        if (parser.isSet(command.first)) {
+    for (const QString &command : commands) {
+        if (parser.isSet(command)) {
             Session::preferX11();
-            return SingleInstance::send(command.second);
+            return SingleInstance::send(SingleInstance::Command(command.at(0).toLatin1()));
         }
     }
     return std::nullopt;
@@ -100,7 +93,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Dimmerling"));
     // The gauge hides itself when full; closing a dialog then must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    Session::quitOnTerminationSignals();
     Session::reportWaylandLimits();
 
     const SystemPlatform system;

@@ -2,10 +2,8 @@
 
 #include "common/Logging.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 
@@ -22,80 +20,44 @@
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
-volatile sig_atomic_t ending = 0;
-
-// Only async-signal-safe work here: the event loop does the rest. A main
-// thread blocked outside the event loop (a display or bus that does not
-// answer) never reads the pipe: the alarm then ends the program.
-void onTerminationSignal(int)
+// The local socket libdbus tries first for the session bus: a path, or an
+// abstract name after a NUL; empty for other transports (tcp, autolaunch).
+QByteArray sessionBusSocket()
 {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
-    if (ending == 0) {
-        ending = 1;
-        ::alarm(1);
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS").split(';').constFirst();
+    if (address.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return qgetenv("XDG_RUNTIME_DIR") + "/bus";
+    for (const QByteArray &pair : address.mid(5).split(',')) {
+        const QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
+        if (address.startsWith("unix:") && pair.startsWith("path="))
+            return value;
+        if (address.startsWith("unix:") && pair.startsWith("abstract="))
+            return QByteArray(1, '\0') + value;
     }
+    return {};
 }
 
-void endNow(int)
-{
-    ::_exit(0);
-}
-
-// The local sockets libdbus would try for the session bus, in its order:
-// DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus. Other transports
-// (tcp, autolaunch) are not looked at.
-QList<QByteArray> sessionBusSockets()
-{
-    const QByteArray runtimeBus = qgetenv("XDG_RUNTIME_DIR") + "/bus";
-    QByteArray addresses = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (addresses.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        addresses = "unix:runtime=yes";
-    QList<QByteArray> sockets;
-    for (const QByteArray &address : addresses.split(';')) {
-        if (!address.startsWith("unix:"))
-            continue;
-        for (const QByteArray &pair : address.mid(5).split(',')) {
-            const QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
-            if (pair.startsWith("path="))
-                sockets << value;
-            else if (pair.startsWith("abstract="))
-                sockets << QByteArray(1, '\0') + value;
-            else if (pair == "runtime=yes")
-                sockets << runtimeBus;
-        }
-    }
-    return sockets;
-}
-
-// Whether the first session bus that takes a connection answers the first
-// step of its handshake in time; true when there is none to ask (Qt then
-// fails at once by itself).
+// Whether the session bus answers the first step of its handshake in time;
+// true when it cannot be reached at all, as Qt then gives up at once.
 bool sessionBusAnswers(int milliseconds)
 {
-    for (const QByteArray &name : sessionBusSockets()) {
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (name.size() >= qsizetype(sizeof address.sun_path))
-            continue;
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        const int connected = ::connect(bus, reinterpret_cast<const sockaddr *>(&address),
-                                        socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size())));
-        // EAGAIN: a backlog nobody takes from.
-        if (connected != 0 && errno != EAGAIN) {
-            ::close(bus);
-            continue;
-        }
-        const QByteArray auth = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n";
-        pollfd reply = {bus, POLLIN, 0};
-        const bool answered = connected == 0 && ::send(bus, auth.constData(), size_t(auth.size()), MSG_NOSIGNAL) > 0
-            && ::poll(&reply, 1, milliseconds) > 0;
-        ::close(bus);
-        return answered;
-    }
-    return true;
+    const QByteArray name = sessionBusSocket();
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || name.size() >= qsizetype(sizeof address.sun_path))
+        return true;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int connected = ::connect(bus, reinterpret_cast<const sockaddr *>(&address),
+                                    socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size())));
+    const QByteArray auth = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n";
+    pollfd reply = {bus, POLLIN, 0};
+    // EAGAIN: a full backlog, which nobody takes from.
+    const bool answered = connected == 0 ? ::send(bus, auth.constData(), size_t(auth.size()), MSG_NOSIGNAL) > 0
+                                               && ::poll(&reply, 1, milliseconds) > 0
+                                         : errno != EAGAIN;
+    ::close(bus);
+    return answered;
 }
 
 } // namespace
@@ -159,35 +121,18 @@ void Session::reportWaylandLimits()
 
 void Session::endOnTerminationSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
-        return;
-    struct sigaction action = {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    action.sa_handler = endNow;
-    sigaction(SIGALRM, &action, nullptr);
-    action.sa_handler = onTerminationSignal;
+    // The kernel and the X server release the windows, the tray icon and
+    // the bus names; the event loop may never come back to quit.
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
-}
-
-void Session::quitOnTerminationSignals()
-{
-    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
-        QCoreApplication::quit();
-    });
+        std::signal(signal, [](int) { ::_exit(0); });
 }
 
 void Session::avoidSilentSessionBus()
 {
     if (sessionBusAnswers(1000))
         return;
-    // Qt would wait for it on the main thread, with no window shown, as the
-    // screen readers' bridge and the tray icon ask for it. A socket that
-    // refuses every connection makes both give up at once.
+    // Qt would wait for it on the main thread, with no window shown, when
+    // the screen readers' bridge and the tray icon ask for it.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null");
     std::fputs("dimmerling: the session bus does not answer: running without it (no screen readers, the tray "
                "icon only in an XEmbed tray)\n",

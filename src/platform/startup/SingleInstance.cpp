@@ -13,30 +13,22 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-// Plain sockets, not QLocalServer: that would load QtNetwork into every
-// gauge for a few calls, and Qt has no call for the peer's user either.
+// Plain sockets: QLocalServer would load QtNetwork into every gauge, and
+// Qt has no call for the peer's user.
 namespace {
 
 // Held open until the process ends: closing it would release the name.
 int listener = -1;
 
-bool onWayland()
-{
-    // Session::preferX11() has already chosen xcb where XWayland exists.
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    return platform.startsWith(QLatin1String("wayland"))
-        || (platform.isEmpty() && !qEnvironmentVariableIsSet("DISPLAY"));
-}
-
+// A leading NUL: the abstract namespace. The end of a long Wayland socket
+// path is the part that tells displays apart.
 socklen_t setAddress(sockaddr_un *address)
 {
-    QByteArray name = "dimmerling/" + QByteArray::number(::getuid()) + '/'
-        + SingleInstance::displayName().toLocal8Bit();
-    // The end of a long Wayland socket path is the part that tells displays apart.
-    name = name.right(qsizetype(sizeof address->sun_path) - 1);
+    const QByteArray name = ("dimmerling/" + QByteArray::number(::getuid()) + '/'
+                             + SingleInstance::displayName().toLocal8Bit())
+                                .right(qsizetype(sizeof address->sun_path) - 1);
     *address = {};
     address->sun_family = AF_UNIX;
-    // A leading NUL: the abstract namespace.
     std::memcpy(address->sun_path + 1, name.constData(), size_t(name.size()));
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
 }
@@ -48,11 +40,11 @@ uid_t peerUser(int socket)
     return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.uid : uid_t(-1);
 }
 
-// A connection to whoever holds this user's name on the display, or -1.
+// A connection to whoever holds the name, or -1. A gauge whose event loop
+// is stuck must not hang the command: five seconds at most each way.
 int connectToHolder()
 {
     const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    // A gauge whose event loop is stuck must not hang the command.
     const timeval limit = {5, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -64,24 +56,11 @@ int connectToHolder()
     return -1;
 }
 
-// One line on standard error; %1 is the display.
+// One line on standard error: %1 is the display, %2 the user id.
 void say(const char *line, uid_t user = 0)
 {
-    QString text = QString::fromLatin1(line);
-    text = text.replace(QLatin1String("%2"), QString::number(user)).arg(SingleInstance::displayName());
-    std::fprintf(stderr, "dimmerling: %s\n", qPrintable(text));
-}
-
-void takeCommand(int connection, const std::function<void(SingleInstance::Command)> &handler)
-{
-    char command = 0;
-    const bool read = ::recv(connection, &command, 1, MSG_DONTWAIT) == 1;
-    const bool known = std::memchr("saq", command, 3) != nullptr;
-    // Quit's connection is closed by the kernel as the program ends.
-    if (!read || command != char(SingleInstance::Command::Quit))
-        ::close(connection);
-    if (read && known)
-        handler(SingleInstance::Command(command));
+    QString text = QString::fromLatin1(line).replace(QLatin1String("%2"), QString::number(user));
+    std::fprintf(stderr, "dimmerling: %s\n", qPrintable(text.arg(SingleInstance::displayName())));
 }
 
 } // namespace
@@ -90,21 +69,18 @@ QString SingleInstance::displayName()
 {
     const QByteArray x11 = qgetenv("DISPLAY");
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (!wayland.isEmpty() && (onWayland() || x11.isEmpty()))
+    // Session::preferX11() has already chosen xcb where XWayland exists.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!wayland.isEmpty() && (platform.startsWith(QLatin1String("wayland")) || x11.isEmpty()))
         return wayland;
-    if (x11.isEmpty())
-        return QStringLiteral("none");
-    // libxcb's own reading of the name, so that every spelling of a display
-    // that reaches the same server counts once.
+    // libxcb's own reading, so that every spelling of a display counts once.
     char *host = nullptr;
     int number = 0;
-    if (xcb_parse_display(x11.constData(), &host, &number, nullptr) == 0)
-        return QString::fromLocal8Bit(x11);
-    QString name = QString::fromLocal8Bit(host);
+    if (x11.isEmpty() || xcb_parse_display(x11.constData(), &host, &number, nullptr) == 0)
+        return x11.isEmpty() ? QStringLiteral("none") : QString::fromLocal8Bit(x11);
+    const QString name = QString::fromLocal8Bit(host);
     std::free(host);
-    if (name == QLatin1String("unix"))
-        name.clear();
-    return name + QLatin1Char(':') + QString::number(number);
+    return (name == QLatin1String("unix") ? QString() : name) + QLatin1Char(':') + QString::number(number);
 }
 
 bool SingleInstance::claim()
@@ -117,19 +93,15 @@ bool SingleInstance::claim()
     const bool taken = errno == EADDRINUSE;
     ::close(listener);
     listener = -1;
-    if (!taken) {
-        say("cannot hold a name for display %1 (a sandbox without sockets?): starting without the check "
-            "for a second gauge");
+    if (!taken)
         return true;
-    }
     const int holder = connectToHolder();
     const uid_t user = holder < 0 ? ::getuid() : peerUser(holder);
-    if (holder >= 0)
-        ::close(holder);
+    ::close(holder);
     if (user == ::getuid())
         return false;
-    // Anyone may take any abstract name: refusing to start would let another
-    // user keep the gauge away.
+    // Anyone may take any abstract name: refusing to start would let
+    // another user keep the gauge away.
     say("another user (uid %2) holds this gauge's name for display %1: starting without the check for a "
         "second gauge, and --settings, --about and --quit cannot reach this one",
         user);
@@ -142,18 +114,22 @@ void SingleInstance::answer(QObject *context, std::function<void(Command)> handl
         return;
     auto *incoming = new QSocketNotifier(listener, QSocketNotifier::Read, context);
     QObject::connect(incoming, &QSocketNotifier::activated, context, [context, handler] {
-        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            return;
-        if (peerUser(connection) != ::getuid()) {
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection < 0 || peerUser(connection) != ::getuid()) {
             ::close(connection);
             return;
         }
-        auto *command = new QSocketNotifier(connection, QSocketNotifier::Read, context);
-        QObject::connect(command, &QSocketNotifier::activated, context, [command, connection, handler] {
-            command->setEnabled(false);
-            command->deleteLater();
-            takeCommand(connection, handler);
+        auto *said = new QSocketNotifier(connection, QSocketNotifier::Read, context);
+        QObject::connect(said, &QSocketNotifier::activated, context, [said, connection, handler] {
+            said->setEnabled(false);
+            said->deleteLater();
+            char command = 0;
+            const bool known = ::recv(connection, &command, 1, 0) == 1 && std::memchr("saq", command, 3);
+            // Quit's connection is closed by the kernel as the program ends.
+            if (command != char(Command::Quit))
+                ::close(connection);
+            if (known)
+                handler(Command(command));
         });
     });
 }
@@ -161,19 +137,16 @@ void SingleInstance::answer(QObject *context, std::function<void(Command)> handl
 int SingleInstance::send(Command command)
 {
     const int gauge = connectToHolder();
-    if (gauge < 0) {
-        say("no gauge of this user runs on display %1");
-        return 1;
-    }
-    const uid_t user = peerUser(gauge);
+    const uid_t user = gauge < 0 ? ::getuid() : peerUser(gauge);
     char end = 0;
     // The gauge closes the connection once the command is done.
-    const bool done = user == ::getuid() && ::send(gauge, &command, 1, MSG_NOSIGNAL) == 1
+    const bool done = gauge >= 0 && user == ::getuid() && ::send(gauge, &command, 1, MSG_NOSIGNAL) == 1
         && ::recv(gauge, &end, 1, 0) == 0;
     ::close(gauge);
-    if (user != ::getuid())
-        say("another user (uid %2) holds this user's gauge name for display %1: no gauge of yours answers there",
-            user);
+    if (gauge < 0)
+        say("no gauge of this user runs on display %1");
+    else if (user != ::getuid())
+        say("another user (uid %2) holds this user's gauge name for display %1", user);
     else if (!done)
         say("the gauge on display %1 did not answer within 5 seconds");
     return done ? 0 : 1;

@@ -28,7 +28,7 @@ QByteArray sessionBusSocket()
     if (address.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return qgetenv("XDG_RUNTIME_DIR") + "/bus";
     for (const QByteArray &pair : address.mid(5).split(',')) {
-        const QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
+        QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
         if (address.startsWith("unix:") && pair.startsWith("path="))
             return value;
         if (address.startsWith("unix:") && pair.startsWith("abstract="))

@@ -68,7 +68,7 @@ void say(const char *line, uid_t user = 0)
 QString SingleInstance::displayName()
 {
     const QByteArray x11 = qgetenv("DISPLAY");
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     // Session::preferX11() has already chosen xcb where XWayland exists.
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     if (!wayland.isEmpty() && (platform.startsWith(QLatin1String("wayland")) || x11.isEmpty()))
@@ -108,7 +108,7 @@ bool SingleInstance::claim()
     return true;
 }
 
-void SingleInstance::answer(QObject *context, std::function<void(Command)> handler)
+void SingleInstance::answer(QObject *context, const std::function<void(Command)> &handler)
 {
     if (listener < 0)
         return;
@@ -124,7 +124,7 @@ void SingleInstance::answer(QObject *context, std::function<void(Command)> handl
             said->setEnabled(false);
             said->deleteLater();
             char command = 0;
-            const bool known = ::recv(connection, &command, 1, 0) == 1 && std::memchr("saq", command, 3);
+            const bool known = ::recv(connection, &command, 1, 0) == 1 && QByteArray("saq").contains(command);
             // Quit's connection is closed by the kernel as the program ends.
             if (command != char(Command::Quit))
                 ::close(connection);

@@ -25,7 +25,7 @@ bool claim();
 
 // Once the application exists: hands each command of this user's to
 // handler. Quit's connection closes as the program ends.
-void answer(QObject *context, std::function<void(Command)> handler);
+void answer(QObject *context, const std::function<void(Command)> &handler);
 
 // The command line's side: sends command and waits until it is done. The
 // exit status; 1 with a line on standard error when no gauge took it.

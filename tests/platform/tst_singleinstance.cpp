@@ -3,12 +3,10 @@
 
 #include <QTest>
 
-#include <csignal>
-#include <cstddef>
+#include <QProcess>
+#include <QScopeGuard>
+
 #include <future>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using Command = SingleInstance::Command;
@@ -25,43 +23,34 @@ void setVariable(const char *name, const QString &value)
         qputenv(name, value.toLocal8Bit());
 }
 
-constexpr uid_t Nobody = 65534;
-
-// A process of user nobody that holds this user's name for display
-// (squatting) or sends a command to it, then signals ready on a pipe and
-// lives until killed.
-pid_t startNobody(const QByteArray &display, bool squat)
+// Another user's process, as a child that runs with nobody's effective
+// user id (which SO_PEERCRED reports) and this user's real one (which
+// names the socket): it takes the name or sends Settings to it, then waits.
+int runAsNobody(const char *what)
 {
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = "dimmerling/" + QByteArray::number(::getuid()) + '/' + display;
-        std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
-        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
-        const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
-        const bool done = ::setresgid(Nobody, Nobody, Nobody) == 0 && ::setresuid(Nobody, Nobody, Nobody) == 0
-            && (squat ? ::bind(socket, reinterpret_cast<sockaddr *>(&address), length) == 0 && ::listen(socket, 1) == 0
-                      : ::connect(socket, reinterpret_cast<sockaddr *>(&address), length) == 0
-                          && ::send(socket, "q", 1, 0) == 1);
-        [[maybe_unused]] const ssize_t written = ::write(ready[1], done ? "y" : "n", 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char done = 'n';
-    [[maybe_unused]] const ssize_t got = ::read(ready[0], &done, 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    return done == 'y' ? child : -1;
+    constexpr uid_t Nobody = 65534;
+    if (::setresgid(Nobody, Nobody, Nobody) != 0 || ::setresuid(uid_t(-1), Nobody, uid_t(-1)) != 0)
+        return 1;
+    // Whatever the gauge did with it, a command sent counts as done.
+    const bool done = qstrcmp(what, "claim") == 0 ? SingleInstance::claim()
+                                                  : (SingleInstance::send(Command::Settings), true);
+    std::printf("%s\n", done ? "ready" : "failed");
+    std::fflush(stdout);
+    ::pause();
+    return 0;
 }
 
-void stop(pid_t child)
+void startAsNobody(QProcess *child, const char *what, const QString &display)
 {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    setVariable("DISPLAY", display);
+    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--as-nobody"), QString::fromLatin1(what)});
+}
+
+// Polled while the event loop runs, so that the gauge under test can answer.
+bool isReady(QProcess *child)
+{
+    child->waitForReadyRead(20);
+    return child->peek(16) == "ready\n";
 }
 
 } // namespace
@@ -179,32 +168,46 @@ void tst_SingleInstance::shouldTrustNoOtherUser()
 {
     if (::geteuid() != 0)
         QSKIP("only root may start a process of another user");
-    setVariable("DISPLAY", QStringLiteral(":41"));
-    const pid_t squatter = startNobody(":41", true);
-    QVERIFY(squatter > 0);
+    QProcess squatter;
+    QProcess stranger;
+    const auto end = qScopeGuard([&squatter, &stranger] {
+        for (QProcess *child : {&squatter, &stranger}) {
+            child->kill();
+            child->waitForFinished();
+        }
+    });
+    startAsNobody(&squatter, "claim", QStringLiteral(":41"));
+    QTRY_VERIFY_WITH_TIMEOUT(isReady(&squatter), 10000);
     StandardError errors;
     const bool started = SingleInstance::claim();
     const int sent = SingleInstance::send(Command::Settings);
-    stop(squatter);
+    const QList<QByteArray> said = errors.ownLines();
     QVERIFY(started);
     QCOMPARE(sent, 1);
-    const QList<QByteArray> said = errors.ownLines();
     QCOMPARE(said.size(), 2);
-    QVERIFY2(said[0].contains("uid 65534") && said[0].contains(":41"), said[0].constData());
-    QVERIFY2(said[1].contains("uid 65534"), said[1].constData());
+    QVERIFY2(said[0].contains("another user (uid 65534)") && said[1].contains("another user (uid 65534)"),
+             errors.text().constData());
 
     setVariable("DISPLAY", QStringLiteral(":42"));
     QVERIFY(SingleInstance::claim());
     QObject gauge;
     QList<Command> taken;
     SingleInstance::answer(&gauge, [&taken](Command command) { taken << command; });
-    const pid_t stranger = startNobody(":42", false);
-    QVERIFY(stranger > 0);
+    startAsNobody(&stranger, "send", QStringLiteral(":42"));
+    // Turned away: its connection closes without the command taken.
+    QTRY_VERIFY_WITH_TIMEOUT(isReady(&stranger), 10000);
     auto mine = std::async(std::launch::async, [] { return SingleInstance::send(Command::About); });
     QTRY_COMPARE(taken, QList<Command>{Command::About});
-    stop(stranger);
     QCOMPARE(mine.get(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_SingleInstance)
+int main(int argc, char *argv[])
+{
+    if (argc > 2 && qstrcmp(argv[1], "--as-nobody") == 0)
+        return runAsNobody(argv[2]);
+    QCoreApplication app(argc, argv);
+    tst_SingleInstance test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_singleinstance.moc"

@@ -139,7 +139,7 @@ int SingleInstance::send(Command command)
     const int gauge = connectToHolder();
     const uid_t user = gauge < 0 ? ::getuid() : peerUser(gauge);
     char end = 0;
-    // The gauge closes the connection once the command is done.
+    // The gauge closes the connection once it has taken the command.
     const bool done = gauge >= 0 && user == ::getuid() && ::send(gauge, &command, 1, MSG_NOSIGNAL) == 1
         && ::recv(gauge, &end, 1, 0) == 0;
     ::close(gauge);

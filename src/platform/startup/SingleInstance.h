@@ -27,8 +27,9 @@ bool claim();
 // handler. Quit's connection closes as the program ends.
 void answer(QObject *context, const std::function<void(Command)> &handler);
 
-// The command line's side: sends command and waits until it is done. The
-// exit status; 1 with a line on standard error when no gauge took it.
+// The command line's side: sends command and waits until the gauge has
+// taken it (Quit: has ended). The exit status; 1 with a line on standard
+// error when no gauge took it.
 int send(Command command);
 
 } // namespace SingleInstance

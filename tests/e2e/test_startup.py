@@ -97,14 +97,14 @@ def test_the_outline_shows_the_ac_state(launch, on_ac, colour):
 
 
 # Started again from a shell that exports only DISPLAY (ssh, su), one whose
-# runtime folder is missing or not the user's, or with the display spelled otherwise.
+# runtime folder is missing or cannot be written, or with the display spelled otherwise.
 @pytest.mark.parametrize("again", [
     lambda env, number: {"PATH": env["PATH"], "DISPLAY": f":{number}"},
     lambda env, number: {key: value for key, value in env.items() if key != "XDG_RUNTIME_DIR"},
     lambda env, number: dict(env, XDG_RUNTIME_DIR="/proc"),
     lambda env, number: dict(env, DISPLAY=f":00{number}"),
     lambda env, number: dict(env, DISPLAY=f"unix:{number}.0"),
-], ids=["only-DISPLAY", "no-runtime-folder", "a-runtime-folder-of-others", "leading-zeros", "local-socket-and-screen"])
+], ids=["only-DISPLAY", "no-runtime-folder", "a-runtime-folder-that-cannot-be-written", "leading-zeros", "local-socket-and-screen"])
 def test_a_second_start_is_refused_however_it_is_started(launch, again):
     run = launch(settings_ini())
     result = run.program.command(env=again(_gauge_environment(run), run.desktop.display.lstrip(":")))

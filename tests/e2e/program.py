@@ -94,6 +94,11 @@ class Program:
         self.process = self.processes.start("dimmerling", command, env, cwd=self.folder.parent)
         self.meter = wait_until(self._find_meter, timeout, "the meter window")
 
+    def command(self, *args, env=None):
+        """Runs the program's copy with args in env (the desktop's by default) until it ends."""
+        return subprocess.run([str(self.folder / "dimmerling"), *args], env=env or self.desktop.env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+
     def _find_meter(self):
         assert self.process.poll() is None, f"the program ended with status {self.process.returncode}"
         for window in self.desktop.windows_named(f"^{TITLE}$", visible=False, pid=self.process.pid):

@@ -1,6 +1,6 @@
 """Ending the program: the menu's Exit (from the meter, an XEmbed tray or a
-StatusNotifier host), SIGTERM and the window manager's close all end it at
-once, cleanly."""
+StatusNotifier host), `dimmerling --quit`, SIGTERM and the window manager's
+close all end it at once, cleanly."""
 
 import signal
 
@@ -91,6 +91,11 @@ def _sigterm(run):
     run.program.process.send_signal(signal.SIGTERM)
 
 
+def _quit_command(run):
+    result = run.program.command("--quit")
+    assert (result.returncode, result.stderr) == (0, b"")
+
+
 def _window_manager_close(run):
     # As Alt+F4 or a task switcher would: the manager asks the window to close.
     run.desktop.tool("wmctrl", "-i", "-c", str(run.program.meter))
@@ -103,8 +108,8 @@ def _window_manager_close_over_a_warning_box(run):
 
 
 @pytest.mark.parametrize("end, charge", [
-    (_sigterm, 100), (_window_manager_close, 100), (_window_manager_close_over_a_warning_box, 15),
-], ids=["SIGTERM", "window-manager-close", "window-manager-close-over-a-warning-box"])
+    (_sigterm, 100), (_quit_command, 100), (_window_manager_close, 100), (_window_manager_close_over_a_warning_box, 15),
+], ids=["SIGTERM", "quit-command", "window-manager-close", "window-manager-close-over-a-warning-box"])
 def test_ending_otherwise_is_like_exit_and_the_next_start_works(launch, end, charge):
     run = _started_with_tray_icon(launch, "1", charge=charge)
     end(run)

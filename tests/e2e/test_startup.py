@@ -1,10 +1,13 @@
-"""Start-up place, size, stacking and opacity, and following the battery."""
+"""Start-up place, size, stacking and opacity, and following the battery; one
+gauge per display and user, and the commands that reach it."""
 
+import signal
+import subprocess
 import time
 
 import pytest
 
-from processes import wait_equal, wait_until
+from processes import read_line, stop, wait_equal, wait_until
 from program import HEIGHT, TOP, WIDTH, alpha_for, right_place, settings_ini, text_pixels
 
 FOLLOW_SECONDS = 1.0
@@ -91,3 +94,94 @@ def test_the_outline_shows_the_ac_state(launch, on_ac, colour):
     run.battery.set_ac(on_ac)
     # Right of the half-full bar the meter's own background shows.
     wait_equal(lambda: desktop.grab(program.meter).pixel(WIDTH - 20, 8), colour, 1, "the background")
+
+
+# Started again from a shell that exports only DISPLAY (ssh, su), one whose
+# runtime folder is missing or cannot be written, or with the display spelled otherwise.
+@pytest.mark.parametrize("again", [
+    lambda env, number: {"PATH": env["PATH"], "DISPLAY": f":{number}"},
+    lambda env, number: {key: value for key, value in env.items() if key != "XDG_RUNTIME_DIR"},
+    lambda env, number: dict(env, XDG_RUNTIME_DIR="/proc"),
+    lambda env, number: dict(env, DISPLAY=f":00{number}"),
+    lambda env, number: dict(env, DISPLAY=f"unix:{number}.0"),
+], ids=["only-DISPLAY", "no-runtime-folder", "a-runtime-folder-that-cannot-be-written", "leading-zeros", "local-socket-and-screen"])
+def test_a_second_start_is_refused_however_it_is_started(launch, again):
+    run = launch(settings_ini())
+    result = run.program.command(env=again(_gauge_environment(run), run.desktop.display.lstrip(":")))
+    assert result.returncode == 1
+    assert result.stderr.decode() == (f"dimmerling: already running on display {run.desktop.display}; "
+                                      "not starting a second gauge\n")
+    assert run.program.process.poll() is None
+
+
+def test_the_menu_commands_reach_the_gauge_however_it_is_shown(launch):
+    # The shipped settings: the gauge jumps away from a right click.
+    run = launch(settings_ini())
+    for option, title in (("--settings", "Dimmerling Settings"), ("--about", "About Dimmerling")):
+        result = run.program.command(option)
+        assert (result.returncode, result.stderr) == (0, b"")
+        wait_until(lambda: run.program.boxes(title), 2, title)
+    assert run.program.command("--quit").returncode == 0
+    # --quit returns once the gauge is gone: a start right after it is not refused.
+    run.program.start()
+    stop(run.program.process)
+    result = run.program.command("--about")
+    assert result.returncode == 1
+    assert result.stderr.decode() == f"dimmerling: no gauge of this user runs on display {run.desktop.display}\n"
+
+
+def _stopped_session_bus(run):
+    """A session bus whose daemon takes connections but never answers, as one stopped with SIGSTOP."""
+    daemon = run.desktop.processes.start("stopped-bus", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                         run.desktop.env, stdout=subprocess.PIPE)
+    address = read_line(daemon.stdout.fileno(), 5, "session bus")
+    daemon.send_signal(signal.SIGSTOP)
+    return daemon, address
+
+
+def _catches_sigterm(pid):
+    with open(f"/proc/{pid}/status") as status:
+        caught = next(line for line in status if line.startswith("SigCgt:"))
+    return int(caught.split()[1], 16) & (1 << (signal.SIGTERM - 1))
+
+
+def _gauge_environment(run, **changes):
+    runtime = run.program.folder.parent / "xdg-runtime"
+    return dict(run.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=run.battery.address, XDG_RUNTIME_DIR=str(runtime),
+                QT_QPA_PLATFORM="xcb", **changes)
+
+
+def test_a_stopped_session_bus_neither_hides_the_gauge_nor_keeps_sigterm_out(launch, tmp_path):
+    run = launch(settings_ini())
+    assert run.program.command("--quit").returncode == 0
+    daemon, address = _stopped_session_bus(run)
+    try:
+        env = _gauge_environment(run, DBUS_SESSION_BUS_ADDRESS=address)
+        # Before the window shows, once main() runs: the program is still looking at the bus.
+        early = run.desktop.processes.start("early", [str(run.program.folder / "dimmerling")], env)
+        wait_until(lambda: _catches_sigterm(early.pid), 2, "the program catching SIGTERM")
+        assert not run.desktop.windows_named("^Dimmerling$", visible=False, pid=early.pid)
+        early.send_signal(signal.SIGTERM)
+        assert early.wait(2) == 0
+        began = time.monotonic()
+        run.desktop.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        run.program.start()
+        wait_until(run.program.place, 2, "the meter shown")
+        assert time.monotonic() - began < 2
+        said = (tmp_path / "logs" / "dimmerling.log").read_text().splitlines()
+        assert [line for line in said if "session bus" in line] == [
+            "dimmerling: the session bus does not answer: running without it "
+            "(no screen readers, the tray icon only in an XEmbed tray)"]
+        run.program.process.send_signal(signal.SIGTERM)
+        assert run.program.wait_exit(1)[0] == 0
+    finally:
+        daemon.send_signal(signal.SIGCONT)
+
+
+@pytest.mark.parametrize("factor", ["-1", "0"])
+def test_a_scale_factor_qt_cannot_use_is_ignored(launch, factor):
+    run = launch(settings_ini())
+    assert run.program.command("--quit").returncode == 0
+    run.desktop.env["QT_SCALE_FACTOR"] = factor
+    run.program.start()
+    wait_equal(lambda: run.desktop.geometry(run.program.meter)[2:4], (WIDTH, HEIGHT), 2, "the meter's size")

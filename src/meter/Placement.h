@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Desktop.h"
+
+#include <QObject>
+#include <QTimer>
+
+// Where the gauge stands: two places on one line near the top of the
+// primary screen, the right one near the work area's right edge, the left
+// one near the screen's left edge. It jumps between them, and keeps to its
+// side as monitors and panels change.
+class Placement : public QObject
+{
+public:
+    Placement(Desktop &desktop, QWidget *window);
+
+    // Puts the window at the right place, and follows the screens from now on.
+    void start();
+    // Jumps to the right place from exactly the left place, else to the left place.
+    void Dodge();
+    // The window's left edge in twips: exactly what was set while the window
+    // still sits on the pixel it was put on, else the pixel's twips.
+    float left() const;
+
+private:
+    // Back to the place at the side it is on, for the new screens.
+    void Screen_WorkAreaChange();
+    void placeAtSide(bool atLeftPlace);
+    void queryWorkArea();
+    void setLeft(float twips);
+
+    Desktop &m_desktop;
+    QWidget *const m_window;
+    PixelRect WorkArea;
+    float ScreenRightTwips = 0;
+    // The left edge last set, and the pixel it was put on; never placed
+    // reads as placed at 0, which is the same.
+    float m_left = 0;
+    int m_leftPixel = 0;
+    // Runs from a change of the screens until they have been quiet a moment.
+    QTimer m_settling;
+};

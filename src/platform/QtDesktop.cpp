@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
 
@@ -45,13 +44,10 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_window && event->type() == QEvent::Show) {
-            m_mapped = false;
             beforeMapping();
-            // Only the native window learns that it is on the screen.
-            m_window->windowHandle()->installEventFilter(this);
-        } else if (event->type() == QEvent::Expose && !m_mapped && m_window->windowHandle()->isExposed()) {
-            m_mapped = true;
-            afterMapping();
+            // Qt maps the window once the show event is handled; the manager
+            // then meets these requests after the mapping.
+            QMetaObject::invokeMethod(this, &SetAside::afterMapping, Qt::QueuedConnection);
         }
         return false;
     }
@@ -79,7 +75,6 @@ private:
     const xcb_atom_t m_workspace;
     const xcb_atom_t m_state;
     const std::array<xcb_atom_t, 2> m_skip;
-    bool m_mapped = false;
 };
 
 } // namespace

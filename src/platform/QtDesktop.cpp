@@ -8,12 +8,6 @@
 
 namespace {
 
-// _NET_WM_DESKTOP's value for "every workspace".
-constexpr quint32 AllWorkspaces = 0xFFFFFFFF;
-// In a request to the window manager: add a state; asked by an application.
-constexpr quint32 AddState = 1;
-constexpr quint32 FromApplication = 1;
-
 // Places are measured from the primary screen's top-left corner, which on
 // X11 may lie anywhere in the root window; none when there is no screen.
 QPoint primaryOrigin()
@@ -22,59 +16,22 @@ QPoint primaryOrigin()
     return screen ? screen->geometry().topLeft() : QPoint();
 }
 
-// Asks an X11 window manager to show the window on every workspace and in
-// no task bar or pager, as panels are: Qt has no call for either. Asked each
-// time the window is shown, as managers forget both when it is hidden;
-// before mapping as properties, after it as requests, the only form xfwm4
-// heeds.
+// Asks the X11 window manager again each time the window is shown:
+// managers forget it when a window is hidden.
 class SetAside : public QObject
 {
 public:
-    SetAside(QWidget *window, xcb_connection_t *connection)
-        : QObject(window)
-        , m_window(window)
-        , m_connection(connection)
-        , m_workspace(X11::atom(connection, "_NET_WM_DESKTOP"))
-        , m_state(X11::atom(connection, "_NET_WM_STATE"))
-        , m_skip{X11::atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), X11::atom(connection, "_NET_WM_STATE_SKIP_PAGER")}
-    {
-        window->installEventFilter(this);
-    }
+    using QObject::QObject;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show) {
-            beforeMapping();
-            // Qt maps the window once the show event is handled; the manager
-            // then meets these requests after the mapping.
-            QMetaObject::invokeMethod(this, &SetAside::afterMapping, Qt::QueuedConnection);
-        }
+        // Qt maps the window once the show event is handled: the manager
+        // meets the requests after the mapping.
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [window = static_cast<QWidget *>(watched)] { X11::setAside(window->winId()); },
+                                      Qt::QueuedConnection);
         return false;
     }
-
-private:
-    xcb_window_t window() const { return xcb_window_t(m_window->winId()); }
-
-    void beforeMapping()
-    {
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window(), m_workspace, XCB_ATOM_CARDINAL, 32, 1,
-                            &AllWorkspaces);
-        // Qt adds its own states to these as it maps the window.
-        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, window(), m_state, XCB_ATOM_ATOM, 32,
-                            uint32_t(m_skip.size()), m_skip.data());
-    }
-
-    void afterMapping()
-    {
-        X11::askWindowManager(m_connection, window(), m_workspace, {AllWorkspaces, FromApplication});
-        X11::askWindowManager(m_connection, window(), m_state, {AddState, m_skip[0], m_skip[1], FromApplication});
-    }
-
-    QWidget *const m_window;
-    xcb_connection_t *const m_connection;
-    const xcb_atom_t m_workspace;
-    const xcb_atom_t m_state;
-    const std::array<xcb_atom_t, 2> m_skip;
 };
 
 } // namespace
@@ -93,8 +50,8 @@ void Desktop::setGaugeFlags(QWidget *window)
 void QtDesktop::makeTopmost(QWidget *window)
 {
     setGaugeFlags(window);
-    if (xcb_connection_t *connection = X11::connection())
-        new SetAside(window, connection);
+    if (X11::connection())
+        window->installEventFilter(new SetAside(window));
 }
 
 std::optional<PixelRect> QtDesktop::workArea() const

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <xcb/xcb.h>
+#include <QWindow>
 
-#include <array>
+#include <xcb/xcb.h>
 
 // The X server behind Qt's xcb platform, for the few requests Qt has no call
 // for.
@@ -14,9 +14,8 @@ xcb_connection_t *connection();
 // The atom of that name, or XCB_ATOM_NONE when the server does not answer.
 xcb_atom_t atom(xcb_connection_t *connection, const char *name);
 
-// A request about a mapped window to the window manager: a client message
-// of this type to the root window, as the EWMH asks.
-void askWindowManager(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t type,
-                      const std::array<uint32_t, 5> &data);
+// Asks the window manager to show a mapped window on every workspace and in
+// no task bar or pager, as panels are.
+void setAside(WId window);
 
 } // namespace X11

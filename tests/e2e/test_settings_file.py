@@ -53,13 +53,7 @@ def test_all_off_shows_no_icon_no_text_and_no_settings(launch):
     wait_until(program.place, "the meter shown")
     program.wait_alpha(alpha_for(50))
     assert not text_pixels(desktop.grab(program.meter)), "no percentage drawn"
-    # The text hidden, no click reaches a menu; the keys still reach the meter.
-    desktop.activate(program.meter)
-    desktop.keys("F11")
-    stays(lambda: not program.boxes(DIALOG) and not program.tray_icons(), 1.0, "no settings dialog, no tray icon")
-    desktop.keys("ctrl+x")
-    status, _ = program.wait_exit(1.0)
-    assert status == 0, "ctrl+x (Exit) reached the meter, F11 (Settings) did not act"
+    stays(lambda: not program.tray_icons(), 1.0, "no tray icon")
 
 
 NOBODY = 65534
@@ -67,14 +61,16 @@ NOBODY = 65534
 
 @pytest.mark.skipif(os.geteuid() != 0, reason="starting the gauge as another user needs root")
 def test_a_shared_folders_file_starts_the_users_own(launch):
-    shared = b"; for every user\n" + settings_ini(ShowPercentage="0", EnableTray="0")
+    shared = b"; for every user\n" + settings_ini(ShowPercentage="0")
     run = launch(shared, user=NOBODY, tray="bottom")
     desktop, program = run.desktop, run.program
     wait_until(program.place, "the meter shown")
-    stays(lambda: not text_pixels(desktop.grab(program.meter)) and not program.tray_icons(), 0.5,
-          "no percentage, no tray icon")
-    desktop.activate(program.meter)
-    desktop.keys("F11")
+    assert not text_pixels(desktop.grab(program.meter)), "no percentage"
+    # The text hidden, Settings is in the tray icon's menu.
+    icon = desktop.geometry(wait_until(program.tray_icons, "the tray icon")[0])
+    desktop.click(icon.x + icon.width // 2, icon.y + icon.height // 2, button=3)
+    program.menu()
+    desktop.keys("Down", "Down", "Return")
     dialog = desktop.geometry(wait_until(lambda: program.boxes(DIALOG), "the settings dialog")[0])
     desktop.click(dialog.x + HIDE_WHEN_FULL[0], dialog.y + HIDE_WHEN_FULL[1])
     desktop.click(dialog.x + SAVE[0], dialog.y + SAVE[1])

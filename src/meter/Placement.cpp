@@ -20,8 +20,7 @@ Placement::Placement(Desktop &desktop, QWidget *window)
     , m_settling(this)
 {
     // Window managers move windows off a monitor that went away, at times
-    // after the gauge was put on the new primary one: once the screens have
-    // been quiet a moment, it is put again at the side it was put.
+    // after the gauge was placed anew: once quiet, it is placed again.
     m_settling.setObjectName(QStringLiteral("Settling"));
     m_settling.setSingleShot(true);
     m_settling.setInterval(SettleMs);
@@ -68,10 +67,8 @@ void Placement::placeAtSide(bool atLeftPlace)
 void Placement::queryWorkArea()
 {
     // A failed query keeps the last right edge.
-    if (const auto area = m_desktop.workArea()) {
-        WorkArea = *area;
-        ScreenRightTwips = Twips::fromPixels(WorkArea.right);
-    }
+    if (const auto area = m_desktop.workArea())
+        ScreenRightTwips = Twips::fromPixels(area->right);
 }
 
 void Placement::setLeft(float twips)

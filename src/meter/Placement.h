@@ -5,10 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
-// Where the gauge stands: two places on one line near the top of the
-// primary screen, the right one near the work area's right edge, the left
-// one near the screen's left edge. It jumps between them, and keeps to its
-// side as monitors and panels change.
+// The gauge's two places near the top of the primary screen, at the work
+// area's right and the screen's left; it keeps to its side as screens change.
 class Placement : public QObject
 {
 public:
@@ -31,10 +29,8 @@ private:
 
     Desktop &m_desktop;
     QWidget *const m_window;
-    PixelRect WorkArea;
     float ScreenRightTwips = 0;
-    // The left edge last set, and the pixel it was put on; never placed
-    // reads as placed at 0, which is the same.
+    // The left edge last set, and the pixel it was put on.
     float m_left = 0;
     int m_leftPixel = 0;
     // Runs from a change of the screens until they have been quiet a moment.

@@ -27,9 +27,8 @@ class Desktop
 public:
     virtual ~Desktop() = default;
 
-    // Before the gauge is first shown: borderless, above ordinary windows,
-    // on every workspace, without a task-bar button, never taking the
-    // keyboard; position and size unchanged.
+    // Before the gauge is first shown: borderless, above other windows, on
+    // every workspace, no task-bar button, never taking the keyboard.
     virtual void makeTopmost(QWidget *window) = 0;
     // The desktop minus panels; nothing when there is no screen.
     virtual std::optional<PixelRect> workArea() const = 0;
@@ -38,14 +37,12 @@ public:
     // Where the window's top-left corner is now.
     virtual QPoint position(const QWidget *window) const = 0;
     // Calls changed whenever the work area or the primary screen may have
-    // changed (a resolution change, a monitor plugged, unplugged or moved,
-    // another primary monitor, a panel moved), until context is destroyed.
+    // changed, until context is destroyed.
     virtual void watchScreens(QObject *context, std::function<void()> changed) = 0;
     // Opacity of the whole window, 0 (invisible) to 255 (opaque).
     virtual void setOpacity(QWidget *window, quint8 alpha) = 0;
 
 protected:
-    // The gauge's window flags, all in one change: each change of flags
-    // hides a shown window.
+    // All in one change: each change of flags hides a shown window.
     static void setGaugeFlags(QWidget *window);
 };

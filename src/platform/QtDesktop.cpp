@@ -1,10 +1,10 @@
 #include "QtDesktop.h"
 #include "X11.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -15,24 +15,6 @@ QPoint primaryOrigin()
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().topLeft() : QPoint();
 }
-
-// Asks the X11 window manager again each time the window is shown:
-// managers forget it when a window is hidden.
-class SetAside : public QObject
-{
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // Qt maps the window once the show event is handled: the manager
-        // meets the requests after the mapping.
-        if (event->type() == QEvent::Show)
-            QMetaObject::invokeMethod(this, [window = static_cast<QWidget *>(watched)] { X11::setAside(window->winId()); },
-                                      Qt::QueuedConnection);
-        return false;
-    }
-};
 
 } // namespace
 
@@ -50,8 +32,18 @@ void Desktop::setGaugeFlags(QWidget *window)
 void QtDesktop::makeTopmost(QWidget *window)
 {
     setGaugeFlags(window);
-    if (X11::connection())
-        window->installEventFilter(new SetAside(window));
+    if (!X11::connection())
+        return;
+    // Asked once Qt has mapped the window (queued), and again at every show:
+    // managers forget it when a window is hidden.
+    window->winId();
+    QObject::connect(
+        window->windowHandle(), &QWindow::visibleChanged, window,
+        [window](bool visible) {
+            if (visible)
+                X11::setAside(xcb_window_t(window->winId()));
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<PixelRect> QtDesktop::workArea() const

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace X11 {
@@ -23,17 +23,10 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-namespace {
-
-// _NET_WM_DESKTOP's value for "every workspace"; a request's "add" action;
-// its mark of a request from an application.
-constexpr uint32_t AllWorkspaces = 0xFFFFFFFF;
-constexpr uint32_t Add = 1;
-constexpr uint32_t FromApplication = 1;
-
 // A request to the window manager, as the EWMH asks: a client message to the
-// root window; the only form xfwm4 heeds.
-void ask(xcb_connection_t *connection, xcb_window_t window, const char *type, const std::array<uint32_t, 5> &data)
+// root window, the only form xfwm4 heeds. data[0] 0xFFFFFFFF is "every
+// workspace" or 1 "add these states"; the last 1 marks an application's.
+static void ask(xcb_connection_t *connection, xcb_window_t window, const char *type, std::initializer_list<uint32_t> data)
 {
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -46,15 +39,12 @@ void ask(xcb_connection_t *connection, xcb_window_t window, const char *type, co
                    reinterpret_cast<const char *>(&message));
 }
 
-} // namespace
-
-void setAside(WId window)
+void setAside(xcb_window_t window)
 {
     xcb_connection_t *x11 = connection();
-    const auto id = xcb_window_t(window);
-    ask(x11, id, "_NET_WM_DESKTOP", {AllWorkspaces, FromApplication});
-    ask(x11, id, "_NET_WM_STATE",
-        {Add, atom(x11, "_NET_WM_STATE_SKIP_TASKBAR"), atom(x11, "_NET_WM_STATE_SKIP_PAGER"), FromApplication});
+    ask(x11, window, "_NET_WM_DESKTOP", {0xFFFFFFFF, 1});
+    ask(x11, window, "_NET_WM_STATE",
+        {1, atom(x11, "_NET_WM_STATE_SKIP_TASKBAR"), atom(x11, "_NET_WM_STATE_SKIP_PAGER"), 1});
     xcb_flush(x11);
 }
 

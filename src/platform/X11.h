@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QWindow>
-
 #include <xcb/xcb.h>
 
 // The X server behind Qt's xcb platform, for the few requests Qt has no call
@@ -16,6 +14,6 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name);
 
 // Asks the window manager to show a mapped window on every workspace and in
 // no task bar or pager, as panels are.
-void setAside(WId window);
+void setAside(xcb_window_t window);
 
 } // namespace X11

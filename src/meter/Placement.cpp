@@ -24,20 +24,18 @@ Placement::Placement(Desktop &desktop, QWidget *window)
     m_settling.setObjectName(QStringLiteral("Settling"));
     m_settling.setSingleShot(true);
     m_settling.setInterval(SettleMs);
-    connect(&m_settling, &QTimer::timeout, this, [this] { placeAtSide(m_left == LeftPlace); });
+    connect(&m_settling, &QTimer::timeout, this, [this] { place(m_left == LeftPlace); });
 }
 
 void Placement::start()
 {
-    queryWorkArea();
-    setLeft(ScreenRightTwips - RightPlaceOffset);
+    place(false);
     m_desktop.watchScreens(this, [this] { Screen_WorkAreaChange(); });
 }
 
 void Placement::Dodge()
 {
-    queryWorkArea();
-    setLeft(left() == LeftPlace ? ScreenRightTwips - RightPlaceOffset : LeftPlace);
+    place(left() != LeftPlace);
 }
 
 float Placement::left() const
@@ -54,26 +52,16 @@ void Placement::Screen_WorkAreaChange()
     // The same rule as the dodge's: exactly at the left place stays there,
     // anywhere else goes to the right place of the new work area. At once,
     // while the window still sits where it was put, and again once settled.
-    placeAtSide(left() == LeftPlace);
+    place(left() == LeftPlace);
     m_settling.start();
 }
 
-void Placement::placeAtSide(bool atLeftPlace)
+void Placement::place(bool atLeftPlace)
 {
-    queryWorkArea();
-    setLeft(atLeftPlace ? LeftPlace : ScreenRightTwips - RightPlaceOffset);
-}
-
-void Placement::queryWorkArea()
-{
-    // A failed query keeps the last right edge.
+    // A failed query of the work area keeps the last right edge.
     if (const auto area = m_desktop.workArea())
         ScreenRightTwips = Twips::fromPixels(area->right);
-}
-
-void Placement::setLeft(float twips)
-{
-    m_left = twips;
-    m_leftPixel = Twips::toPixels(twips);
+    m_left = atLeftPlace ? LeftPlace : ScreenRightTwips - RightPlaceOffset;
+    m_leftPixel = Twips::toPixels(m_left);
     m_desktop.moveTo(m_window, m_leftPixel, Twips::toPixels(Top));
 }

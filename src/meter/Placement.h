@@ -23,9 +23,8 @@ public:
 private:
     // Back to the place at the side it is on, for the new screens.
     void Screen_WorkAreaChange();
-    void placeAtSide(bool atLeftPlace);
-    void queryWorkArea();
-    void setLeft(float twips);
+    // At the left place, or the right place of the work area as it is now.
+    void place(bool atLeftPlace);
 
     Desktop &m_desktop;
     QWidget *const m_window;

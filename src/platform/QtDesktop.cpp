@@ -34,16 +34,12 @@ void QtDesktop::makeTopmost(QWidget *window)
     setGaugeFlags(window);
     if (!X11::connection())
         return;
-    // Asked once Qt has mapped the window (queued), and again at every show:
-    // managers forget it when a window is hidden.
+    // Asked once Qt has mapped the window (queued), and again at every show,
+    // as managers forget it when a window is hidden (and ignore the request
+    // about a hidden one).
+    const auto setAside = [window] { X11::setAside(xcb_window_t(window->winId())); };
     window->winId();
-    QObject::connect(
-        window->windowHandle(), &QWindow::visibleChanged, window,
-        [window](bool visible) {
-            if (visible)
-                X11::setAside(xcb_window_t(window->winId()));
-        },
-        Qt::QueuedConnection);
+    QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window, setAside, Qt::QueuedConnection);
 }
 
 std::optional<PixelRect> QtDesktop::workArea() const

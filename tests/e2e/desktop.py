@@ -16,9 +16,11 @@ from processes import read_line, run, wait_equal, wait_until
 
 TRAY_THICKNESS = 30
 STATUS_TRAY = "status"
+TASK_LIST = "tasks"
 WATCHER = "org.kde.StatusNotifierWatcher"
 # xfce4-panel along the bottom holding only its status tray, which shows
-# StatusNotifier items and asks them for their menus over D-Bus.
+# StatusNotifier items and asks them for their menus over D-Bus, or only its
+# task list.
 XFCE_PANEL_CONFIG = f"""<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
@@ -31,7 +33,7 @@ XFCE_PANEL_CONFIG = f"""<?xml version="1.0" encoding="UTF-8"?>
       <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
     </property>
   </property>
-  <property name="plugins" type="empty"><property name="plugin-1" type="string" value="systray"/></property>
+  <property name="plugins" type="empty"><property name="plugin-1" type="string" value="{{plugin}}"/></property>
 </channel>
 """
 _PPM_FIELD = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)")
@@ -119,13 +121,13 @@ class Desktop:
             self.plug_monitor(monitor, "screen" if index == 0 else "none")
         self._start_window_manager()
         # Only a panel mapped under a running openbox gets its strut into the work area.
-        if self.tray_edge == STATUS_TRAY:
-            self._start_status_tray(home / ".config")
+        if self.tray_edge in (STATUS_TRAY, TASK_LIST):
+            self._start_xfce_panel(home / ".config")
         elif self.tray_edge:
             self._start_tray()
         wait_until(lambda: '"xcompmgr"' in self.tool("xwininfo", "-root", "-children"),
                    "xcompmgr composites the screen")
-        if self.tray_edge and self.tray_edge != STATUS_TRAY:
+        if self.tray_edge and self.tray_edge not in (STATUS_TRAY, TASK_LIST):
             self._wait_for_tray()
 
     def _start_window_manager(self):
@@ -178,13 +180,16 @@ class Desktop:
         self.processes.start("trayer", ["trayer", "--edge", self.tray_edge, "--SetDockType", "true",
                                         "--SetPartialStrut", "true", *size], self.env)
 
-    def _start_status_tray(self, config):
-        """xfce4-panel's status tray, on a session bus of this desktop's own."""
+    def _start_xfce_panel(self, config):
+        """xfce4-panel with its status tray or its task list, on a session bus of this desktop's own."""
         self._start_session_bus()
         channels = config / "xfce4" / "xfconf" / "xfce-perchannel-xml"
-        channels.mkdir(parents=True)
-        (channels / "xfce4-panel.xml").write_text(XFCE_PANEL_CONFIG)
+        channels.mkdir(parents=True, exist_ok=True)
+        plugin = "systray" if self.tray_edge == STATUS_TRAY else "tasklist"
+        (channels / "xfce4-panel.xml").write_text(XFCE_PANEL_CONFIG.format(plugin=plugin))
         self.processes.start("xfce4-panel", ["xfce4-panel", "--disable-wm-check"], self.env)
+        if plugin == "tasklist":
+            return
         # The program looks for a host once, as it starts: it must be there.
         wait_until(lambda: self._watcher_property("IsStatusNotifierHostRegistered"), "xfce4-panel's status tray")
 
@@ -302,6 +307,19 @@ class Desktop:
             return list(self._watcher_property("RegisteredStatusNotifierItems") or [])
         tree = self.tool("xwininfo", "-id", str(self.tray_panel()), "-tree")
         return [int(w, 16) for w in re.findall(rf'^\s*(0x[0-9a-f]+) .*\("[^"]*" "{window_class}"\)', tree, re.M)]
+
+    def task_buttons(self):
+        """The task list's buttons left to right, as (left, right, pressed): the active window's is pressed."""
+        width, height = (int(n) for n in self.screen.split("x"))
+        # Along the panel's bottom, below the labels, each button is one colour.
+        row = self.grab().rows(height - 5, height - 4, 0, width)[0]
+        background, runs, left = row[-2], [], 0
+        for x in range(1, width + 1):
+            if x == width or row[x] != row[left]:
+                if row[left] != background and x - left >= TRAY_THICKNESS:
+                    runs.append((left, x - 1, luminance(row[left]) < luminance(background) - 20))
+                left = x
+        return runs
 
     def screenshot(self, path):
         self.tool("import", "-silent", "-window", "root", str(path))

@@ -1,9 +1,11 @@
 """What a window manager makes of the gauge: it never takes the keyboard,
 stands on every workspace, also after hiding when full, and has no task-bar
-or pager entry. Under openbox and under xfwm4, which heeds only requests."""
+or pager entry (none in xfce4-panel's task list). Under openbox and under
+xfwm4, which heeds only requests."""
 
 import pytest
 
+from desktop import TASK_LIST
 from processes import wait_equal, wait_until
 from program import LEFT_PLACE, settings_ini, wait_at_right_place
 
@@ -59,3 +61,15 @@ def test_on_every_workspace_without_a_task_bar_entry_also_after_hiding(launch, w
     run.battery.set_charge(99)
     wait_until(program.shown, "the gauge shown again on the third workspace")
     wait_until(lambda: _set_aside(program), "the gauge again on every workspace, out of task bars and pagers")
+
+
+@pytest.mark.parametrize("wm", WINDOW_MANAGERS)
+def test_xfce_task_list_shows_only_the_users_window(launch, wm):
+    run = launch(settings_ini(), tray=TASK_LIST, wm=wm)
+    desktop, program = run.desktop, run.program
+    wait_until(program.shown, "the gauge shown")
+    _users_window(run)
+    # The gauge came first: once the user's window shows as the active one, a button of the gauge's would too.
+    wait_until(lambda: any(pressed for _, _, pressed in desktop.task_buttons()), "the user's window in the task list")
+    buttons = desktop.task_buttons()
+    assert len(buttons) == 1, f"one button, the user's window's: {buttons}"

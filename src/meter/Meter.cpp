@@ -3,11 +3,13 @@
 #include "Gauge.h"
 #include "LowBatteryWarning.h"
 #include "MeterMenu.h"
+#include "Placement.h"
 #include "common/Program.h"
 #include "common/ProgramIcon.h"
 #include "common/Twips.h"
 #include "platform/Application.h"
 #include "platform/BatteryStatus.h"
+#include "platform/Desktop.h"
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
 
@@ -22,14 +24,12 @@ constexpr int DesignLeft = 10650;
 constexpr int DesignTop = 30;
 constexpr int Width = 3855;
 constexpr int Height = 255;
-constexpr float RightPlaceOffset = 5000.0F;
-constexpr float LeftPlace = 255.0F;
 constexpr int TickMs = 100;
 
 } // namespace
 
 Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool)
+    : QWidget(parent)
     , m_platform(platform)
     , Label1(new MeterLabel(this, QStringLiteral("Label1"), Twips::rect(0, 0, Width, Height)))
     , Label2(new MeterLabel(this, QStringLiteral("Label2"), Twips::rect(15, 15, 3820, 225)))
@@ -39,12 +39,10 @@ Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
     , Warning(new LowBatteryWarning(m_platform.prompts, this))
     , MnuMenu(new MeterMenu(m_platform, m_settings,
                             [this](const SettingsFile::Values &values) { applySettings(values); }, this))
+    , m_placement(new Placement(m_platform.desktop, this))
 {
     setObjectName(QStringLiteral("Meter"));
     setAccessibleName(tr("Battery gauge"));
-    // Reappearing after a full charge must not take the keyboard from the
-    // user's window: Ctrl+X there would end the gauge.
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(Program::Name);
     setWindowIcon(programIcon());
     setGeometry(Twips::rect(DesignLeft, DesignTop, Width, Height));
@@ -83,9 +81,7 @@ void Meter::Form_Load()
     // read, the values it would have started from hold for this run.
     m_settings.ensureExists();
     readSettings();
-    queryWorkArea();
-    m_platform.desktop.setLeft(this, ScreenRightTwips - RightPlaceOffset);
-    m_platform.desktop.watchWorkArea(this, [this] { Screen_WorkAreaChange(); });
+    m_placement->start();
     Timer1->start();
 }
 
@@ -206,37 +202,10 @@ void Meter::hideWhenFull(qint16 charge)
     }
 }
 
-void Meter::queryWorkArea()
-{
-    // A failed query keeps the last right edge.
-    if (const auto area = m_platform.desktop.workArea()) {
-        WorkArea = *area;
-        ScreenRightTwips = Twips::fromPixels(WorkArea.right);
-    }
-}
-
-void Meter::Dodge()
-{
-    queryWorkArea();
-    if (m_platform.desktop.left(this) == LeftPlace)
-        m_platform.desktop.setLeft(this, ScreenRightTwips - RightPlaceOffset);
-    else
-        m_platform.desktop.setLeft(this, LeftPlace);
-}
-
-void Meter::Screen_WorkAreaChange()
-{
-    // The same rule as the dodge's: exactly at the left place stays there,
-    // anywhere else goes to the right place of the new work area.
-    const bool atLeftPlace = m_platform.desktop.left(this) == LeftPlace;
-    queryWorkArea();
-    m_platform.desktop.setLeft(this, atLeftPlace ? LeftPlace : ScreenRightTwips - RightPlaceOffset);
-}
-
 void Meter::Label3_MouseMove()
 {
     if (MoveMouseOver)
-        Dodge();
+        m_placement->Dodge();
 }
 
 void Meter::Label3_MouseUp(Qt::MouseButton button)
@@ -244,7 +213,7 @@ void Meter::Label3_MouseUp(Qt::MouseButton button)
     if (button == Qt::RightButton)
         MnuMenu->popupAtPointer();
     if (button == Qt::LeftButton)
-        Dodge();
+        m_placement->Dodge();
 }
 
 void Meter::Form_MouseMove(Qt::MouseButtons button)

@@ -2,7 +2,6 @@
 
 #include "MeterLabel.h"
 #include "common/Colour.h"
-#include "platform/Desktop.h"
 #include "platform/Platform.h"
 #include "settings/SettingsFile.h"
 
@@ -10,6 +9,7 @@
 
 class LowBatteryWarning;
 class MeterMenu;
+class Placement;
 class QTimer;
 class SettingsStore;
 
@@ -54,8 +54,6 @@ protected:
 private slots:
     // One update: bar, warning latch, caption, AC colour, opacity, hide when full.
     void Timer1_Timer();
-    // The screen's work area changed: back to the place at the side it is on.
-    void Screen_WorkAreaChange();
 
     // Pointer over the percentage: dodges in mouse-over mode.
     void Label3_MouseMove();
@@ -68,8 +66,6 @@ private slots:
     void Form_Unload();
 
 private:
-    // Jumps between the right place and the left place.
-    void Dodge();
     qint16 charge() const;
     void createLabels();
     void readSettings();
@@ -79,7 +75,6 @@ private:
     void setCaption(qint16 charge);
     void describe(bool onAc);
     void hideWhenFull(qint16 charge);
-    void queryWorkArea();
 
     // Three switches set from the settings.
     bool HideWhenFull = false;
@@ -90,11 +85,10 @@ private:
     QTimer *const Timer1;
     LowBatteryWarning *const Warning;
     MeterMenu *const MnuMenu;
+    Placement *const m_placement;
 
     // A window starts opaque.
     quint8 Opacity = 255;
-    PixelRect WorkArea;
-    float ScreenRightTwips = 0;
     // What the caption and the accessible description show now.
     qint16 m_captionCharge = -1;
     qint16 m_describedCharge = -1;

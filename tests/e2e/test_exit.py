@@ -18,14 +18,14 @@ XFCE_MENU_CLASS = "Wrapper-2.0"
 def _started_with_tray_icon(launch, move_mouse_over, tray="bottom", enable_settings="1", charge=100):
     run = launch(settings_ini(MoveMouseOver=move_mouse_over, EnableSettings=enable_settings), tray=tray,
                  charge=charge)
-    wait_until(run.program.place, 2, "the meter shown")
-    wait_until(run.program.tray_icons, 2, "the tray icon")
+    wait_until(run.program.place, "the meter shown")
+    wait_until(run.program.tray_icons, "the tray icon")
     return run
 
 
 def _right_click_meter(run):
     right = (right_place(run.desktop.work_area()[2]), TOP)
-    wait_equal(run.program.place, right, 2, "the meter's place")
+    wait_equal(run.program.place, right, "the meter's place")
     run.desktop.click(right[0] + 128, right[1] + 9, button=3)
 
 
@@ -41,7 +41,7 @@ def _right_click_status_icon(run):
         # The panel is grey; the icon is the only colour there.
         square = run.desktop.grab().rows(y - 4, y + 4, x - 4, x + 4)
         return any(max(p) - min(p) > 60 for row in square for p in row)
-    wait_until(drawn, 2, "the status icon drawn")
+    wait_until(drawn, "the status icon drawn")
     run.desktop.click(x, y, button=3)
 
 
@@ -79,7 +79,7 @@ def test_exit_in_the_menu_ends_with_status_0_within_a_second(launch, move_mouse_
     if tray == STATUS_TRAY:
         assert _status_menu_items(run) == [("About", True), ("_Settings", False), ("E_xit", True)]
     right_click(run)
-    wait_until(lambda: run.desktop.popup_menus(menu_class), 2, "the menu")
+    wait_until(lambda: run.desktop.popup_menus(menu_class), "the menu")
     stays(lambda: len(run.desktop.popup_menus(menu_class)) == 1
           and len(run.desktop.popup_menus(WINDOW_CLASS)) == (menu_class == WINDOW_CLASS), 0.3, "exactly one menu")
     # Up from no selection wraps round to the last item, Exit.
@@ -103,7 +103,7 @@ def _window_manager_close(run):
 
 def _window_manager_close_over_a_warning_box(run):
     # Qt drops a close of a window that a modal box blocks.
-    wait_until(lambda: run.program.boxes("Warning!"), 2, "the warning box")
+    wait_until(lambda: run.program.boxes("Warning!"), "the warning box")
     _window_manager_close(run)
 
 
@@ -115,4 +115,4 @@ def test_ending_otherwise_is_like_exit_and_the_next_start_works(launch, end, cha
     end(run)
     _assert_ends_cleanly(run)
     run.program.start()
-    wait_until(run.program.tray_icons, 2, "the tray icon of the next start")
+    wait_until(run.program.tray_icons, "the tray icon of the next start")

@@ -24,18 +24,20 @@ endif()
 # The launcher on the PATH: a relative link, so the folder can move. The
 # program finds its folder through /proc/self/exe, past the link.
 file(MAKE_DIRECTORY "${DIMMERLING_STAGE_DIR}/bin")
-file(CREATE_LINK "../${DIMMERLING_FOLDER}/dimmerling" "${DIMMERLING_STAGE_DIR}/bin/dimmerling" SYMBOLIC)
-file(INSTALL "${DIMMERLING_STAGE_DIR}/bin/dimmerling" DESTINATION "${CMAKE_INSTALL_PREFIX}/bin")
+file(RELATIVE_PATH target "/${DIMMERLING_BINDIR}" "/${DIMMERLING_FOLDER}/dimmerling")
+file(CREATE_LINK "${target}" "${DIMMERLING_STAGE_DIR}/bin/dimmerling" SYMBOLIC)
+file(INSTALL "${DIMMERLING_STAGE_DIR}/bin/dimmerling" DESTINATION "${CMAKE_INSTALL_PREFIX}/${DIMMERLING_BINDIR}")
 
 # Desktop entries name the launcher by its full path: ~/.local/bin is not on
 # every session's PATH.
-desktop_exec("${CMAKE_INSTALL_PREFIX}/bin/dimmerling" DIMMERLING_EXEC)
-string(REPLACE "\\" "\\\\" DIMMERLING_TRYEXEC "${CMAKE_INSTALL_PREFIX}/bin/dimmerling")
+set(launcher "${CMAKE_INSTALL_PREFIX}/${DIMMERLING_BINDIR}/dimmerling")
+desktop_exec("${launcher}" DIMMERLING_EXEC)
+string(REPLACE "\\" "\\\\" DIMMERLING_TRYEXEC "${launcher}")
 configure_file("${DIMMERLING_SOURCE_DIR}/dist/${DIMMERLING_APP_ID}.desktop.in"
                "${DIMMERLING_STAGE_DIR}/${DIMMERLING_APP_ID}.desktop" @ONLY)
 configure_file("${DIMMERLING_SOURCE_DIR}/dist/dimmerling-autostart.desktop.in"
                "${DIMMERLING_STAGE_DIR}/dimmerling-autostart.desktop" @ONLY)
 file(INSTALL "${DIMMERLING_STAGE_DIR}/${DIMMERLING_APP_ID}.desktop"
-     DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+     DESTINATION "${CMAKE_INSTALL_PREFIX}/${DIMMERLING_DATADIR}/applications")
 file(INSTALL "${DIMMERLING_STAGE_DIR}/dimmerling-autostart.desktop"
-     DESTINATION "${CMAKE_INSTALL_PREFIX}/share/dimmerling")
+     DESTINATION "${CMAKE_INSTALL_PREFIX}/${DIMMERLING_DATADIR}/dimmerling")

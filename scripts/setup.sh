@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Dimmerling needs on Debian 12 and builds it into build/.
-# Usage: scripts/setup.sh [run|test]   (run and test add their own packages)
+# Usage: scripts/setup.sh [run|test]
+#   run    builds the program and what `cmake --install build` needs, no tests
+#   test   installs the packages the tests need too, and builds everything
+#   (none) builds everything
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +13,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev 
 # (build-essential brings dpkg-shlibdeps).
 packages+=(file)
 if [ "${1:-}" = test ]; then
-    packages+=(python3-dbusmock python3-pytest umockdev upower xvfb openbox xcompmgr xdotool x11-utils x11-xserver-utils wmctrl qt6ct xfce4-panel
+    packages+=(python3-dbusmock python3-pytest umockdev upower xvfb openbox xcompmgr xdotool x11-utils x11-xserver-utils wmctrl qt6ct xfce4-panel xfwm4
                imagemagick trayer libglib2.0-bin desktop-file-utils appstream weston qt6-wayland)
     # tests/install: the Debian package's checks and the man page.
     packages+=(lintian man-db)
@@ -32,4 +35,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel "$(nproc)"
+if [ "${1:-}" = run ]; then
+    # The gauge and what `cmake --install build` installs beside it: the tests
+    # and benchmarks are more than half the work, and starting needs none.
+    cmake --build build --parallel "$(nproc)" --target dimmerling dimmerling_dist
+else
+    cmake --build build --parallel "$(nproc)"
+fi

@@ -17,8 +17,9 @@ namespace {
 // Exit status of a command line that is not understood, as other Linux tools use.
 constexpr int UsageError = 2;
 
-// --help and --version answer before there is an application, so they need
-// no display. Returns the exit status when the program ends here.
+// --help, --version and the commands to the running gauge answer before
+// there is an application, so they need no display of their own. Returns
+// the exit status when the program ends here.
 std::optional<int> answerCommandLine(int argc, char *argv[])
 {
     QStringList arguments;
@@ -31,7 +32,12 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version."));
-    parser.addOptions({help, version});
+    // Each command goes to the gauge as the first letter of its option.
+    const QStringList commands = {QStringLiteral("settings"), QStringLiteral("about"), QStringLiteral("quit")};
+    parser.addOptions({help, version,
+                       {commands[0], QStringLiteral("Opens the settings of your gauge running on this display.")},
+                       {commands[1], QStringLiteral("Opens its about box.")},
+                       {commands[2], QStringLiteral("Ends it, as its menu's Exit does.")}});
     // Without an application Qt cannot name the program in the usage line.
     const QString usage = parser.helpText().replace(QLatin1String("<executable_name>"), QStringLiteral("dimmerling"));
     const bool parsed = parser.parse(arguments);
@@ -50,6 +56,12 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
         std::printf("dimmerling %s\n", qPrintable(Program::Version));
         return 0;
     }
+    for (const QString &command : commands) {
+        if (parser.isSet(command)) {
+            Session::preferX11();
+            return SingleInstance::send(SingleInstance::Command(command.at(0).toLatin1()));
+        }
+    }
     return std::nullopt;
 }
 
@@ -59,6 +71,7 @@ int main(int argc, char *argv[])
 {
     if (const auto status = answerCommandLine(argc, argv))
         return *status;
+    Session::endOnTerminationSignals();
     Session::preferX11();
     // Qt would abort with a core dump and a hint to reinstall.
     if (const QString problem = Session::displayProblem(); !problem.isEmpty()) {
@@ -66,11 +79,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     Session::settleBaseFolders();
+    Session::dropUnusableScaleFactor();
     if (!SingleInstance::claim()) {
         std::fprintf(stderr, "dimmerling: already running on display %s; not starting a second gauge\n",
                      qPrintable(SingleInstance::displayName()));
         return 1;
     }
+    Session::avoidSilentSessionBus();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program::Name);
     QApplication::setApplicationVersion(Program::Version);
@@ -78,7 +93,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Dimmerling"));
     // The gauge hides itself when full; closing a dialog then must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    Session::quitOnTerminationSignals();
     Session::reportWaylandLimits();
 
     const SystemPlatform system;
@@ -86,5 +100,13 @@ int main(int argc, char *argv[])
     Meter meter(system.platform(), settings);
     meter.Form_Load();
     meter.show();
+    SingleInstance::answer(&meter, [&meter](SingleInstance::Command command) {
+        if (command == SingleInstance::Command::Settings)
+            meter.MnuSettings_Click();
+        else if (command == SingleInstance::Command::About)
+            meter.MnuAbout_Click();
+        else
+            meter.MnuExit_Click();
+    });
     return QApplication::exec();
 }

@@ -6,7 +6,7 @@
 namespace Program {
 
 inline const QString Name = QStringLiteral("Dimmerling");
-// The project's version in CMakeLists.txt, such as "1.0".
-inline const QString Version = QStringLiteral(DIMMERLING_VERSION);
+// The project's version in CMakeLists.txt, such as "1.0" (common/Version.cpp.in).
+extern const QString Version;
 
 } // namespace Program

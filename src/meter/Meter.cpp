@@ -1,6 +1,7 @@
 #include "Meter.h"
 
 #include "Gauge.h"
+#include "Placement.h"
 #include "common/Program.h"
 #include "common/ProgramIcon.h"
 #include "common/Twips.h"
@@ -8,6 +9,7 @@
 #include "dialogs/Settings.h"
 #include "platform/Application.h"
 #include "platform/BatteryStatus.h"
+#include "platform/Desktop.h"
 #include "platform/Prompts.h"
 #include "platform/TrayIcon.h"
 #include "settings/SettingsStore.h"
@@ -23,8 +25,6 @@ constexpr int DesignLeft = 10650;
 constexpr int DesignTop = 30;
 constexpr int Width = 3855;
 constexpr int Height = 255;
-constexpr float RightPlaceOffset = 5000.0F;
-constexpr float LeftPlace = 255.0F;
 constexpr int TickMs = 100;
 // The design's font size; the family is the desktop's.
 constexpr qreal FontPoints = 8.25;
@@ -49,7 +49,7 @@ void setBackColour(QLabel *label, Colour colour)
 } // namespace
 
 Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool)
+    : QWidget(parent)
     , m_platform(platform)
     , m_settings(settings)
     , Label1(label(this, "Label1", Twips::rect(0, 0, Width, Height)))
@@ -57,6 +57,7 @@ Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
     , Label3(label(this, "Label3", Twips::rect(0, 30, Width, Height)))
     , Timer1(new QTimer(this))
     , MnuMenu(new QMenu(tr("Menu"), this))
+    , m_placement(new Placement(m_platform.desktop, this))
 {
     setObjectName(QStringLiteral("Meter"));
     setAccessibleName(tr("Battery gauge"));
@@ -135,9 +136,7 @@ void Meter::Form_Load()
     applySettings(values);
     if (values.enableTray)
         AddIconToTray();
-    queryWorkArea();
-    m_platform.desktop.setLeft(this, ScreenRightTwips - RightPlaceOffset);
-    m_platform.desktop.watchWorkArea(this, [this] { Screen_WorkAreaChange(); });
+    m_placement->start();
     Timer1->start();
 }
 
@@ -237,37 +236,10 @@ void Meter::hideWhenFull(qint16 charge)
     }
 }
 
-void Meter::queryWorkArea()
-{
-    // A failed query keeps the last right edge.
-    if (const auto area = m_platform.desktop.workArea()) {
-        WorkArea = *area;
-        ScreenRightTwips = Twips::fromPixels(WorkArea.right);
-    }
-}
-
-void Meter::Dodge()
-{
-    queryWorkArea();
-    if (m_platform.desktop.left(this) == LeftPlace)
-        m_platform.desktop.setLeft(this, ScreenRightTwips - RightPlaceOffset);
-    else
-        m_platform.desktop.setLeft(this, LeftPlace);
-}
-
-void Meter::Screen_WorkAreaChange()
-{
-    // The same rule as the dodge's: exactly at the left place stays there,
-    // anywhere else goes to the right place of the new work area.
-    const bool atLeftPlace = m_platform.desktop.left(this) == LeftPlace;
-    queryWorkArea();
-    m_platform.desktop.setLeft(this, atLeftPlace ? LeftPlace : ScreenRightTwips - RightPlaceOffset);
-}
-
 void Meter::Label3_MouseMove()
 {
     if (MoveMouseOver)
-        Dodge();
+        m_placement->Dodge();
 }
 
 void Meter::Label3_MouseUp(Qt::MouseButton button)
@@ -275,7 +247,7 @@ void Meter::Label3_MouseUp(Qt::MouseButton button)
     if (button == Qt::RightButton)
         m_platform.prompts.popupMenu(MnuMenu);
     if (button == Qt::LeftButton)
-        Dodge();
+        m_placement->Dodge();
 }
 
 void Meter::Form_MouseMove(Qt::MouseButtons button)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Desktop.h"
 #include "platform/Platform.h"
 #include "settings/SettingsFile.h"
 
@@ -13,6 +12,7 @@ class About;
 class QAction;
 class QLabel;
 class QMenu;
+class Placement;
 class QTimer;
 class Settings;
 class SettingsStore;
@@ -54,8 +54,6 @@ protected:
 private slots:
     // Reads the battery; draws a new reading, and hides or shows when full.
     void Timer1_Timer();
-    // The screen's work area changed: back to the place at the side it is on.
-    void Screen_WorkAreaChange();
 
     // Pointer over the percentage: dodges in mouse-over mode.
     void Label3_MouseMove();
@@ -76,9 +74,6 @@ private:
     void hideWhenFull(qint16 charge);
     void AddIconToTray();
     void DeleteIconFromTray();
-    // Jumps between the right place and the left place.
-    void Dodge();
-    void queryWorkArea();
 
     const Platform m_platform;
     SettingsStore &m_settings;
@@ -88,6 +83,7 @@ private:
     QLabel *const Label3;
     QTimer *const Timer1;
     QMenu *const MnuMenu;
+    Placement *const m_placement;
     QAction *MnuSettings = nullptr;
     std::unique_ptr<About> m_about;
     QPointer<Settings> m_settingsDialog;
@@ -100,6 +96,4 @@ private:
     // The reading on show: the same one again draws nothing.
     qint16 m_shownCharge = -1;
     bool m_shownOnAc = false;
-    PixelRect WorkArea;
-    float ScreenRightTwips = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QtGlobal>
 
 #include <functional>
@@ -18,31 +19,30 @@ struct PixelRect
     qint32 bottom = 0;
 };
 
-// Where the program's windows sit on the desktop, and how they look there.
-// A window's edges cross this interface in twips (1/1440 inch), the work
-// area and other places in pixels; all are measured from the primary
-// screen's top-left corner, wherever that monitor stands.
+// What the program must ask the window system about its windows. Places
+// are in pixels, measured from the primary screen's top-left corner,
+// wherever that monitor stands.
 class Desktop
 {
 public:
     virtual ~Desktop() = default;
 
-    // Keeps the window above ordinary windows and on every workspace;
-    // position and size unchanged.
+    // Before the gauge is first shown: borderless, above other windows, on
+    // every workspace, no task-bar button, never taking the keyboard.
     virtual void makeTopmost(QWidget *window) = 0;
-    // The desktop minus panels, in pixels; nothing when there is no screen.
+    // The desktop minus panels; nothing when there is no screen.
     virtual std::optional<PixelRect> workArea() const = 0;
-    // Puts the window's top-left corner at this point, in pixels.
+    // Puts the window's top-left corner at this point.
     virtual void moveTo(QWidget *window, int left, int top) = 0;
+    // Where the window's top-left corner is now.
+    virtual QPoint position(const QWidget *window) const = 0;
     // Calls changed whenever the work area or the primary screen may have
-    // changed (a resolution change, a monitor plugged, unplugged or moved,
-    // another primary monitor, a panel moved), until context is destroyed.
-    virtual void watchWorkArea(QObject *context, std::function<void()> changed) = 0;
-    // The window's left edge in twips. Reads back exactly what setLeft() set
-    // while nobody else has moved the window, and for a moment after the
-    // screens change, while a window manager may still move it.
-    virtual float left(const QWidget *window) const = 0;
-    virtual void setLeft(QWidget *window, float twips) = 0;
+    // changed, until context is destroyed.
+    virtual void watchScreens(QObject *context, std::function<void()> changed) = 0;
     // Opacity of the whole window, 0 (invisible) to 255 (opaque).
     virtual void setOpacity(QWidget *window, quint8 alpha) = 0;
+
+protected:
+    // All in one change: each change of flags hides a shown window.
+    static void setGaugeFlags(QWidget *window);
 };

@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace X11 {
@@ -19,6 +21,31 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A request to the window manager, as the EWMH asks: a client message to the
+// root window, the only form xfwm4 heeds. data[0] 0xFFFFFFFF is "every
+// workspace" or 1 "add these states"; the last 1 marks an application's.
+static void ask(xcb_connection_t *connection, xcb_window_t window, const char *type, std::initializer_list<uint32_t> data)
+{
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(connection, type);
+    std::copy(data.begin(), data.end(), message.data.data32);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+}
+
+void setAside(xcb_window_t window)
+{
+    xcb_connection_t *x11 = connection();
+    ask(x11, window, "_NET_WM_DESKTOP", {0xFFFFFFFF, 1});
+    ask(x11, window, "_NET_WM_STATE",
+        {1, atom(x11, "_NET_WM_STATE_SKIP_TASKBAR"), atom(x11, "_NET_WM_STATE_SKIP_PAGER"), 1});
+    xcb_flush(x11);
 }
 
 } // namespace X11

@@ -12,4 +12,8 @@ xcb_connection_t *connection();
 // The atom of that name, or XCB_ATOM_NONE when the server does not answer.
 xcb_atom_t atom(xcb_connection_t *connection, const char *name);
 
+// Asks the window manager to show a mapped window on every workspace and in
+// no task bar or pager, as panels are.
+void setAside(xcb_window_t window);
+
 } // namespace X11

@@ -1,4 +1,4 @@
-"""A private X11 desktop for one test: Xvfb, openbox, xcompmgr and, when asked, trayer.
+"""A private X11 desktop for one test: Xvfb, openbox (or xfwm4), xcompmgr and, when asked, trayer.
 
 Everything here looks at the desktop the way any other X client could
 (xwininfo, xprop, xdotool, import) and acts through xdotool.
@@ -14,12 +14,13 @@ import dbus
 
 from processes import read_line, run, wait_equal, wait_until
 
-START_SECONDS = 10
 TRAY_THICKNESS = 30
 STATUS_TRAY = "status"
+TASK_LIST = "tasks"
 WATCHER = "org.kde.StatusNotifierWatcher"
 # xfce4-panel along the bottom holding only its status tray, which shows
-# StatusNotifier items and asks them for their menus over D-Bus.
+# StatusNotifier items and asks them for their menus over D-Bus, or only its
+# task list.
 XFCE_PANEL_CONFIG = f"""<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
@@ -32,7 +33,7 @@ XFCE_PANEL_CONFIG = f"""<?xml version="1.0" encoding="UTF-8"?>
       <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
     </property>
   </property>
-  <property name="plugins" type="empty"><property name="plugin-1" type="string" value="systray"/></property>
+  <property name="plugins" type="empty"><property name="plugin-1" type="string" value="{{plugin}}"/></property>
 </channel>
 """
 _PPM_FIELD = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)")
@@ -93,8 +94,10 @@ def _xprop_value(text):
 
 
 class Desktop:
-    def __init__(self, processes, work_dir, screen="1280x800", tray_edge=None, theme=None, monitors=None):
+    def __init__(self, processes, work_dir, screen="1280x800", tray_edge=None, theme=None, monitors=None,
+                 wm="openbox"):
         self.processes = processes
+        self.wm = wm
         self.work_dir = work_dir
         self.screen = screen
         self.monitors = monitors
@@ -116,22 +119,39 @@ class Desktop:
         # The first monitor takes over the screen's own output; the others stand on none.
         for index, monitor in enumerate(self.monitors or []):
             self.plug_monitor(monitor, "screen" if index == 0 else "none")
-        # openbox runs its start-up command once it manages the screen fully;
-        # the check window it sets up earlier comes too soon for a dock.
-        started = self.work_dir / "openbox-started"
-        self.processes.start("openbox", ["openbox", "--sm-disable", "--startup",
-                                          f"touch {shlex.quote(str(started))}"], self.env)
-        self.processes.start("xcompmgr", ["xcompmgr"], self.env)
-        wait_until(started.exists, START_SECONDS, "openbox manages the screen")
+        self._start_window_manager()
         # Only a panel mapped under a running openbox gets its strut into the work area.
-        if self.tray_edge == STATUS_TRAY:
-            self._start_status_tray(home / ".config")
+        if self.tray_edge in (STATUS_TRAY, TASK_LIST):
+            self._start_xfce_panel(home / ".config")
         elif self.tray_edge:
             self._start_tray()
         wait_until(lambda: '"xcompmgr"' in self.tool("xwininfo", "-root", "-children"),
-                   START_SECONDS, "xcompmgr composites the screen")
-        if self.tray_edge and self.tray_edge != STATUS_TRAY:
+                   "xcompmgr composites the screen")
+        if self.tray_edge and self.tray_edge not in (STATUS_TRAY, TASK_LIST):
             self._wait_for_tray()
+
+    def _start_window_manager(self):
+        """Starts the window manager, with xcompmgr beside it, and waits until it manages the screen."""
+        if self.wm == "xfwm4":
+            # xfwm4 reads its settings over the session bus; its own compositor stays off.
+            self._start_session_bus()
+            self.processes.start("xfwm4", ["xfwm4", "--compositor=off"], self.env)
+            started = lambda: self.root_property("_NET_SUPPORTING_WM_CHECK")  # noqa: E731
+        else:
+            # openbox runs its start-up command once it manages the screen fully;
+            # the check window it sets up earlier comes too soon for a dock.
+            flag = self.work_dir / "openbox-started"
+            self.processes.start("openbox", ["openbox", "--sm-disable", "--startup",
+                                              f"touch {shlex.quote(str(flag))}"], self.env)
+            started = flag.exists
+        self.processes.start("xcompmgr", ["xcompmgr"], self.env)
+        wait_until(started, f"{self.wm} manages the screen")
+
+    def _start_session_bus(self):
+        if self.env["DBUS_SESSION_BUS_ADDRESS"].startswith("unix:path=/nonexistent"):
+            daemon = self.processes.start("session-bus", ["dbus-daemon", "--session", "--nofork",
+                                                          "--print-address=1"], self.env, stdout=subprocess.PIPE)
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(daemon.stdout.fileno(), "session bus")
 
     def _use_theme(self, config):
         """Qt programs take their palette from one of qt6ct's colour schemes."""
@@ -150,7 +170,7 @@ class Desktop:
                                           f"{self.screen}x24", "-nolisten", "tcp", "-noreset", "-br"],
                                  {"PATH": os.environ["PATH"]}, pass_fds=[write_end])
             os.close(write_end)
-            self.display = ":" + read_line(read_end, START_SECONDS, "Xvfb display number")
+            self.display = ":" + read_line(read_end, "Xvfb display number")
         finally:
             os.close(read_end)
 
@@ -160,18 +180,18 @@ class Desktop:
         self.processes.start("trayer", ["trayer", "--edge", self.tray_edge, "--SetDockType", "true",
                                         "--SetPartialStrut", "true", *size], self.env)
 
-    def _start_status_tray(self, config):
-        """xfce4-panel's status tray, on a session bus of this desktop's own."""
-        daemon = self.processes.start("session-bus", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                      self.env, stdout=subprocess.PIPE)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(daemon.stdout.fileno(), START_SECONDS, "session bus")
+    def _start_xfce_panel(self, config):
+        """xfce4-panel with its status tray or its task list, on a session bus of this desktop's own."""
+        self._start_session_bus()
         channels = config / "xfce4" / "xfconf" / "xfce-perchannel-xml"
-        channels.mkdir(parents=True)
-        (channels / "xfce4-panel.xml").write_text(XFCE_PANEL_CONFIG)
+        channels.mkdir(parents=True, exist_ok=True)
+        plugin = "systray" if self.tray_edge == STATUS_TRAY else "tasklist"
+        (channels / "xfce4-panel.xml").write_text(XFCE_PANEL_CONFIG.format(plugin=plugin))
         self.processes.start("xfce4-panel", ["xfce4-panel", "--disable-wm-check"], self.env)
+        if plugin == "tasklist":
+            return
         # The program looks for a host once, as it starts: it must be there.
-        wait_until(lambda: self._watcher_property("IsStatusNotifierHostRegistered"), START_SECONDS,
-                   "xfce4-panel's status tray")
+        wait_until(lambda: self._watcher_property("IsStatusNotifierHostRegistered"), "xfce4-panel's status tray")
 
     def _watcher_property(self, name):
         bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
@@ -184,10 +204,10 @@ class Desktop:
             bus.close()
 
     def _wait_for_tray(self):
-        wait_until(self.tray_panel, START_SECONDS, "trayer's panel")
+        wait_until(self.tray_panel, "trayer's panel")
         full = tuple(int(n) for n in self.screen.split("x"))
         # The program reads the work area once, at start: the strut must be in it.
-        wait_until(lambda: self.work_area()[2:] != full, START_SECONDS, "the work area leaves room for the tray")
+        wait_until(lambda: self.work_area()[2:] != full, "the work area leaves room for the tray")
 
     def plug_monitor(self, monitor, output="none"):
         """A monitor "NAME WxH+X+Y" on the one X screen ("*NAME" makes it the primary)."""
@@ -235,6 +255,16 @@ class Desktop:
         """Managed windows, bottom to top."""
         return _ints(self.root_property("_NET_CLIENT_LIST_STACKING").split("#", 1)[1])
 
+    def focus(self):
+        """The window that has the keyboard."""
+        return int(self.tool("xdotool", "getwindowfocus").strip())
+
+    def wait_for_window_manager(self):
+        """Returns once the window manager has handled every request made so far: it handles them in order."""
+        count = int(self.root_property("_NET_NUMBER_OF_DESKTOPS"))
+        self.tool("xdotool", "set_num_desktops", str(count + 1))
+        wait_equal(lambda: self.root_property("_NET_NUMBER_OF_DESKTOPS"), str(count + 1), "another workspace")
+
     def active_window(self):
         value = self.root_property("_NET_ACTIVE_WINDOW")
         return _ints(value.split("#", 1)[1])[0] if value and "#" in value else None
@@ -278,6 +308,19 @@ class Desktop:
         tree = self.tool("xwininfo", "-id", str(self.tray_panel()), "-tree")
         return [int(w, 16) for w in re.findall(rf'^\s*(0x[0-9a-f]+) .*\("[^"]*" "{window_class}"\)', tree, re.M)]
 
+    def task_buttons(self):
+        """The task list's buttons left to right, as (left, right, pressed): the active window's is pressed."""
+        width, height = (int(n) for n in self.screen.split("x"))
+        # Along the panel's bottom, below the labels, each button is one colour.
+        row = self.grab().rows(height - 5, height - 4, 0, width)[0]
+        background, runs, left = row[-2], [], 0
+        for x in range(1, width + 1):
+            if x == width or row[x] != row[left]:
+                if row[left] != background and x - left >= TRAY_THICKNESS:
+                    runs.append((left, x - 1, luminance(row[left]) < luminance(background) - 20))
+                left = x
+        return runs
+
     def screenshot(self, path):
         self.tool("import", "-silent", "-window", "root", str(path))
 
@@ -294,7 +337,7 @@ class Desktop:
     def move_pointer(self, x, y):
         # Not "mousemove --sync": it waits forever when the pointer is already there.
         self.tool("xdotool", "mousemove", str(x), str(y))
-        wait_equal(self.pointer, (x, y), 2, "the pointer's place")
+        wait_equal(self.pointer, (x, y), "the pointer's place")
 
     def click(self, x, y, button=1):
         self.move_pointer(x, y)
@@ -306,4 +349,4 @@ class Desktop:
     def activate(self, window):
         """Gives the window the focus, as clicking its title would."""
         self.tool("xdotool", "windowactivate", str(window), check=False)
-        wait_equal(self.active_window, window, 2, "the active window")
+        wait_equal(self.active_window, window, "the active window")

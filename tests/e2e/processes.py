@@ -12,6 +12,9 @@ _libc = ctypes.CDLL(None, use_errno=True)
 
 # How often a condition is looked at again; short against every deadline.
 POLL_SECONDS = 0.02
+# How long anything the program or the desktop does may take to be seen:
+# far above what a loaded machine takes, so a miss is a fault, not a slow run.
+DEADLINE = 5.0
 
 
 def _die_with_parent():
@@ -19,7 +22,7 @@ def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def wait_until(probe, timeout, what, detail=None):
+def wait_until(probe, what, timeout=DEADLINE, detail=None):
     """Calls probe() until it returns something true; that value, or AssertionError after timeout s.
 
     detail, if given, is called for the failure message: what was seen last.
@@ -35,7 +38,7 @@ def wait_until(probe, timeout, what, detail=None):
         time.sleep(POLL_SECONDS)
 
 
-def wait_equal(probe, expected, timeout, what):
+def wait_equal(probe, expected, what, timeout=DEADLINE):
     """Waits until probe() == expected; AssertionError with the last value seen after timeout s."""
     seen = [None]
 
@@ -43,7 +46,7 @@ def wait_equal(probe, expected, timeout, what):
         seen[:] = [probe()]
         return seen[0] == expected
     try:
-        wait_until(matches, timeout, what)
+        wait_until(matches, what, timeout)
     except AssertionError:
         raise AssertionError(f"{what}: expected {expected!r}, still {seen[0]!r} after {timeout} s") from None
 
@@ -57,7 +60,7 @@ def stays(probe, seconds, what):
         time.sleep(POLL_SECONDS)
 
 
-def read_line(pipe, timeout, what):
+def read_line(pipe, what, timeout=DEADLINE):
     """The first line written to a pipe, waiting at most timeout s."""
     deadline = time.monotonic() + timeout
     data = b""

@@ -27,7 +27,7 @@ def right_place(work_area_right):
 def wait_at_right_place(run):
     """Waits until the meter stands at the right place of the work area; returns that place."""
     right = (right_place(run.desktop.work_area()[2]), TOP)
-    wait_equal(run.program.place, right, 2, "the meter's place")
+    wait_equal(run.program.place, right, "the meter's place")
     return right
 
 
@@ -80,7 +80,7 @@ class Program:
         if settings is not None:
             self.settings_path.write_bytes(settings)
 
-    def start(self, timeout=10):
+    def start(self):
         runtime = self.folder.parent / "xdg-runtime"
         runtime.mkdir(mode=0o700, exist_ok=True)
         env = dict(self.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=self.battery.address,
@@ -92,7 +92,12 @@ class Program:
                 os.chown(folder, self.user, self.user)
             command = ["setpriv", f"--reuid={self.user}", f"--regid={self.user}", "--clear-groups"] + command
         self.process = self.processes.start("dimmerling", command, env, cwd=self.folder.parent)
-        self.meter = wait_until(self._find_meter, timeout, "the meter window")
+        self.meter = wait_until(self._find_meter, "the meter window")
+
+    def command(self, *args, env=None):
+        """Runs the program's copy with args in env (the desktop's by default) until it ends."""
+        return subprocess.run([str(self.folder / "dimmerling"), *args], env=env or self.desktop.env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
 
     def _find_meter(self):
         assert self.process.poll() is None, f"the program ended with status {self.process.returncode}"
@@ -128,12 +133,12 @@ class Program:
     def tray_icons(self):
         return self.desktop.tray_icons(WINDOW_CLASS)
 
-    def menu(self, timeout=2):
+    def menu(self):
         """Waits for the context menu; its window."""
-        return wait_until(lambda: self.desktop.popup_menus(WINDOW_CLASS), timeout, "the context menu")[0]
+        return wait_until(lambda: self.desktop.popup_menus(WINDOW_CLASS), "the context menu")[0]
 
-    def wait_alpha(self, expected, timeout=1.0):
-        wait_equal(self.alpha, expected, timeout, "the meter's alpha")
+    def wait_alpha(self, expected):
+        wait_equal(self.alpha, expected, "the meter's alpha")
 
     def wait_exit(self, timeout):
         """The exit status, and how long the program took to end, in s."""

@@ -1,6 +1,6 @@
 """Ending the program: the menu's Exit (from the meter, an XEmbed tray or a
-StatusNotifier host), SIGTERM and the window manager's close all end it at
-once, cleanly."""
+StatusNotifier host), `dimmerling --quit`, SIGTERM and the window manager's
+close all end it at once, cleanly."""
 
 import signal
 
@@ -18,14 +18,14 @@ XFCE_MENU_CLASS = "Wrapper-2.0"
 def _started_with_tray_icon(launch, move_mouse_over, tray="bottom", enable_settings="1", charge=100):
     run = launch(settings_ini(MoveMouseOver=move_mouse_over, EnableSettings=enable_settings), tray=tray,
                  charge=charge)
-    wait_until(run.program.place, 2, "the meter shown")
-    wait_until(run.program.tray_icons, 2, "the tray icon")
+    wait_until(run.program.place, "the meter shown")
+    wait_until(run.program.tray_icons, "the tray icon")
     return run
 
 
 def _right_click_meter(run):
     right = (right_place(run.desktop.work_area()[2]), TOP)
-    wait_equal(run.program.place, right, 2, "the meter's place")
+    wait_equal(run.program.place, right, "the meter's place")
     run.desktop.click(right[0] + 128, right[1] + 9, button=3)
 
 
@@ -41,7 +41,7 @@ def _right_click_status_icon(run):
         # The panel is grey; the icon is the only colour there.
         square = run.desktop.grab().rows(y - 4, y + 4, x - 4, x + 4)
         return any(max(p) - min(p) > 60 for row in square for p in row)
-    wait_until(drawn, 2, "the status icon drawn")
+    wait_until(drawn, "the status icon drawn")
     run.desktop.click(x, y, button=3)
 
 
@@ -79,7 +79,7 @@ def test_exit_in_the_menu_ends_with_status_0_within_a_second(launch, move_mouse_
     if tray == STATUS_TRAY:
         assert _status_menu_items(run) == [("About", True), ("_Settings", False), ("E_xit", True)]
     right_click(run)
-    wait_until(lambda: run.desktop.popup_menus(menu_class), 2, "the menu")
+    wait_until(lambda: run.desktop.popup_menus(menu_class), "the menu")
     stays(lambda: len(run.desktop.popup_menus(menu_class)) == 1
           and len(run.desktop.popup_menus(WINDOW_CLASS)) == (menu_class == WINDOW_CLASS), 0.3, "exactly one menu")
     # Up from no selection wraps round to the last item, Exit.
@@ -91,6 +91,11 @@ def _sigterm(run):
     run.program.process.send_signal(signal.SIGTERM)
 
 
+def _quit_command(run):
+    result = run.program.command("--quit")
+    assert (result.returncode, result.stderr) == (0, b"")
+
+
 def _window_manager_close(run):
     # As Alt+F4 or a task switcher would: the manager asks the window to close.
     run.desktop.tool("wmctrl", "-i", "-c", str(run.program.meter))
@@ -98,16 +103,16 @@ def _window_manager_close(run):
 
 def _window_manager_close_over_a_warning_box(run):
     # Qt drops a close of a window that a modal box blocks.
-    wait_until(lambda: run.program.boxes("Warning!"), 2, "the warning box")
+    wait_until(lambda: run.program.boxes("Warning!"), "the warning box")
     _window_manager_close(run)
 
 
 @pytest.mark.parametrize("end, charge", [
-    (_sigterm, 100), (_window_manager_close, 100), (_window_manager_close_over_a_warning_box, 15),
-], ids=["SIGTERM", "window-manager-close", "window-manager-close-over-a-warning-box"])
+    (_sigterm, 100), (_quit_command, 100), (_window_manager_close, 100), (_window_manager_close_over_a_warning_box, 15),
+], ids=["SIGTERM", "quit-command", "window-manager-close", "window-manager-close-over-a-warning-box"])
 def test_ending_otherwise_is_like_exit_and_the_next_start_works(launch, end, charge):
     run = _started_with_tray_icon(launch, "1", charge=charge)
     end(run)
     _assert_ends_cleanly(run)
     run.program.start()
-    wait_until(run.program.tray_icons, 2, "the tray icon of the next start")
+    wait_until(run.program.tray_icons, "the tray icon of the next start")

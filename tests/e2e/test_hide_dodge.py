@@ -4,19 +4,17 @@ import pytest
 
 from desktop import monitor_geometry
 from processes import stays, wait_equal, wait_until
-from program import HEIGHT, LEFT_PLACE, TOP, WIDTH, right_place, settings_ini, wait_at_right_place
-
-FOLLOW_SECONDS = 2.0
+from program import HEIGHT, LEFT_PLACE, TOP, WIDTH, WINDOW_CLASS, right_place, settings_ini, wait_at_right_place
 
 
 def test_unmaps_at_100_and_comes_back_at_99_on_every_workspace(launch):
     run = launch(settings_ini(HideWhenFull="1"), charge=99)
     program = run.program
-    right = wait_until(program.place, 2, "the meter shown")
+    right = wait_until(program.place, "the meter shown")
     run.battery.set_charge(100)
-    wait_equal(program.shown, False, FOLLOW_SECONDS, "the meter shown")
+    wait_equal(program.shown, False, "the meter shown")
     run.battery.set_charge(99)
-    wait_equal(program.place, right, FOLLOW_SECONDS, "the meter's place")
+    wait_equal(program.place, right, "the meter's place")
     assert program.on_every_workspace(), "back on every workspace after hiding"
 
 
@@ -30,10 +28,10 @@ def test_pointer_over_the_text_dodges_left_and_back(launch):
     desktop, program = run.desktop, run.program
     right = wait_at_right_place(run)
     desktop.move_pointer(*_text_at(right))
-    wait_equal(program.place, (LEFT_PLACE, TOP), FOLLOW_SECONDS, "the meter's place")
+    wait_equal(program.place, (LEFT_PLACE, TOP), "the meter's place")
     assert program.on_every_workspace(), "still on every workspace after a dodge"
     desktop.move_pointer(*_text_at((LEFT_PLACE, TOP)))
-    wait_equal(program.place, right, FOLLOW_SECONDS, "the meter's place")
+    wait_equal(program.place, right, "the meter's place")
 
 
 def test_click_mode_ignores_the_pointer_and_dodges_on_click(launch):
@@ -41,11 +39,16 @@ def test_click_mode_ignores_the_pointer_and_dodges_on_click(launch):
     desktop, program = run.desktop, run.program
     right = wait_at_right_place(run)
     desktop.move_pointer(*_text_at(right))
-    stays(lambda: program.place() == right, 0.5, "the meter stays under the pointer")
+    # A right click after the move opens the menu: by then the move was handled.
+    desktop.click(*_text_at(right), button=3)
+    program.menu()
+    assert program.place() == right, "the meter stays under the pointer"
+    desktop.keys("Escape")
+    wait_until(lambda: not run.desktop.popup_menus(WINDOW_CLASS), "the menu closed")
     desktop.click(*_text_at(right))
-    wait_equal(program.place, (LEFT_PLACE, TOP), FOLLOW_SECONDS, "the meter's place")
+    wait_equal(program.place, (LEFT_PLACE, TOP), "the meter's place")
     desktop.click(*_text_at((LEFT_PLACE, TOP)))
-    wait_equal(program.place, right, FOLLOW_SECONDS, "the meter's place")
+    wait_equal(program.place, right, "the meter's place")
 
 
 @pytest.mark.parametrize("dodged, place_after", [(False, lambda: right_place(1024)), (True, lambda: LEFT_PLACE)],
@@ -56,13 +59,13 @@ def test_a_smaller_screen_keeps_the_meter_at_its_side(launch, dodged, place_afte
     right = wait_at_right_place(run)
     if dodged:
         desktop.click(*_text_at(right))
-        wait_equal(program.place, (LEFT_PLACE, TOP), FOLLOW_SECONDS, "the meter's place")
+        wait_equal(program.place, (LEFT_PLACE, TOP), "the meter's place")
     # As an external monitor unplugged: Xvfb knows only its start size until told another.
     desktop.tool("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328",
                  "768", "771", "775", "798", "-hsync", "+vsync")
     desktop.tool("xrandr", "--addmode", "screen", "1024x768")
     desktop.tool("xrandr", "--output", "screen", "--mode", "1024x768")
-    wait_equal(program.place, (place_after(), TOP), FOLLOW_SECONDS, "the meter's place")
+    wait_equal(program.place, (place_after(), TOP), "the meter's place")
 
 
 # A laptop and an external monitor on one X screen; "*" marks the primary.
@@ -86,9 +89,9 @@ def test_starts_and_dodges_on_the_primary_monitor(launch, screen, monitors):
     run = launch(settings_ini(MoveMouseOver="0"), screen=screen, monitors=monitors)
     program = run.program
     right, left = _places_on(next(m for m in monitors if m.startswith("*")))
-    wait_equal(program.place, right, 2, "the meter's place")
+    wait_equal(program.place, right, "the meter's place")
     run.desktop.click(*_text_at(right))
-    wait_equal(program.place, left, FOLLOW_SECONDS, "the meter's place")
+    wait_equal(program.place, left, "the meter's place")
 
 
 def test_follows_the_primary_monitor_at_its_side(launch):
@@ -96,25 +99,25 @@ def test_follows_the_primary_monitor_at_its_side(launch):
     run = launch(settings_ini(MoveMouseOver="0"), monitors=["*" + laptop, external])
     desktop, program = run.desktop, run.program
     right, left = _places_on(laptop)
-    wait_equal(program.place, right, 2, "the meter's place")
+    wait_equal(program.place, right, "the meter's place")
     desktop.click(*_text_at(right))
-    wait_equal(program.place, left, FOLLOW_SECONDS, "the meter's place")
+    wait_equal(program.place, left, "the meter's place")
 
     def replug(monitor):
         desktop.unplug_monitor(monitor.lstrip("*").split()[0])
         desktop.plug_monitor(monitor)
 
     replug("*" + external)
-    wait_equal(program.place, _places_on(external)[1], FOLLOW_SECONDS, "the left place on the new primary")
+    wait_equal(program.place, _places_on(external)[1], "the left place on the new primary")
     # A dock switching: ten layouts within a second, the last with no primary
     # set, where Qt takes the first monitor.
     for index in range(10):
         replug(external if index % 2 else "*" + external)
-    wait_equal(program.place, left, FOLLOW_SECONDS, "the left place on the final primary")
+    wait_equal(program.place, left, "the left place on the final primary")
     replug("*" + external)
-    wait_equal(program.place, _places_on(external)[1], FOLLOW_SECONDS, "the left place on the new primary")
+    wait_equal(program.place, _places_on(external)[1], "the left place on the new primary")
     # The primary unplugged while the meter shows on it, then the other one too.
     desktop.unplug_monitor("RIGHT")
-    wait_equal(program.place, left, FOLLOW_SECONDS, "the left place on the remaining monitor")
+    wait_equal(program.place, left, "the left place on the remaining monitor")
     desktop.unplug_monitor("LEFT")
     stays(lambda: program.place() == left, 0.5, "the meter stays at the left place of the screen's own output")

@@ -24,7 +24,7 @@ def _open_settings(run):
     assert desktop.geometry(menu)[:2] == pointer, "the menu opens at the pointer"
     # About, Settings, separator, Exit.
     desktop.keys("Down", "Down", "Return")
-    dialog = wait_until(lambda: program.boxes(DIALOG), 2, "the settings dialog")[0]
+    dialog = wait_until(lambda: program.boxes(DIALOG), "the settings dialog")[0]
     geometry = desktop.geometry(dialog)
     x, y, width, height = desktop.work_area()
     centre = (geometry.x + geometry.width // 2, geometry.y + geometry.height // 2)
@@ -58,14 +58,14 @@ def test_save_writes_the_clicked_box(launch, linked):
     geometry = _open_settings(run)
     _click_in(desktop, geometry, HIDE_WHEN_FULL)
     _click_in(desktop, geometry, SAVE)
-    box = wait_until(lambda: program.boxes(SAVED_BOX), 2, "the 'saved' box")[0]
+    box = wait_until(lambda: program.boxes(SAVED_BOX), "the 'saved' box")[0]
     assert program.settings_path.read_bytes() == BEFORE.replace(b"HideWhenFull=0", b"HideWhenFull=1")
     assert program.settings_path.is_symlink() == linked
     assert not (program.folder / "real.ini").exists(), "nothing written beside the program"
 
     desktop.activate(box)
     desktop.keys("Return")
-    wait_until(lambda: not program.boxes(SAVED_BOX) and not program.boxes(DIALOG), 2, "box and dialog closed")
+    wait_until(lambda: not program.boxes(SAVED_BOX) and not program.boxes(DIALOG), "box and dialog closed")
 
 
 def test_cancel_writes_nothing(launch):
@@ -75,7 +75,7 @@ def test_cancel_writes_nothing(launch):
     geometry = _open_settings(run)
     _click_in(desktop, geometry, HIDE_WHEN_FULL)
     _click_in(desktop, geometry, CANCEL)
-    wait_until(lambda: not program.boxes(DIALOG), 2, "the dialog closed")
+    wait_until(lambda: not program.boxes(DIALOG), "the dialog closed")
     after = program.settings_path.stat()
     assert program.settings_path.read_bytes() == BEFORE
     assert (after.st_ino, after.st_mtime_ns) == (before.st_ino, before.st_mtime_ns)

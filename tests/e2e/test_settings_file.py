@@ -31,7 +31,7 @@ def _text_bands(menu):
 def test_settings_in_the_menu_is_greyed_and_inert_when_disabled(launch, enabled):
     run = launch(settings_ini(MoveMouseOver="0", EnableSettings=enabled))
     desktop, program = run.desktop, run.program
-    x, y = wait_until(program.place, 2, "the meter shown")
+    x, y = wait_until(program.place, "the meter shown")
     desktop.click(x + 128, y + 9, button=3)
     menu = program.menu()
     about, settings, exit_ = _text_bands(desktop.grab(menu))
@@ -41,7 +41,7 @@ def test_settings_in_the_menu_is_greyed_and_inert_when_disabled(launch, enabled)
     place = desktop.geometry(menu)
     desktop.click(place.x + place.width // 3, place.y + (settings[0] + settings[1]) // 2)
     if enabled == "1":
-        wait_until(lambda: program.boxes(DIALOG), 2, "the settings dialog")
+        wait_until(lambda: program.boxes(DIALOG), "the settings dialog")
     else:
         stays(lambda: not program.boxes(DIALOG) and desktop.popup_menus(WINDOW_CLASS), 0.5,
               "no dialog, the menu still open")
@@ -50,16 +50,10 @@ def test_settings_in_the_menu_is_greyed_and_inert_when_disabled(launch, enabled)
 def test_all_off_shows_no_icon_no_text_and_no_settings(launch):
     run = launch(settings_ini(**dict.fromkeys(KEYS, "0")), charge=50, tray="bottom")
     desktop, program = run.desktop, run.program
-    wait_until(program.place, 2, "the meter shown")
-    program.wait_alpha(alpha_for(50), timeout=2)
+    wait_until(program.place, "the meter shown")
+    program.wait_alpha(alpha_for(50))
     assert not text_pixels(desktop.grab(program.meter)), "no percentage drawn"
-    # The text hidden, no click reaches a menu; the keys still reach the meter.
-    desktop.activate(program.meter)
-    desktop.keys("F11")
-    stays(lambda: not program.boxes(DIALOG) and not program.tray_icons(), 1.0, "no settings dialog, no tray icon")
-    desktop.keys("ctrl+x")
-    status, _ = program.wait_exit(1.0)
-    assert status == 0, "ctrl+x (Exit) reached the meter, F11 (Settings) did not act"
+    stays(lambda: not program.tray_icons(), 1.0, "no tray icon")
 
 
 NOBODY = 65534
@@ -67,18 +61,20 @@ NOBODY = 65534
 
 @pytest.mark.skipif(os.geteuid() != 0, reason="starting the gauge as another user needs root")
 def test_a_shared_folders_file_starts_the_users_own(launch):
-    shared = b"; for every user\n" + settings_ini(ShowPercentage="0", EnableTray="0")
+    shared = b"; for every user\n" + settings_ini(ShowPercentage="0")
     run = launch(shared, user=NOBODY, tray="bottom")
     desktop, program = run.desktop, run.program
-    wait_until(program.place, 2, "the meter shown")
-    stays(lambda: not text_pixels(desktop.grab(program.meter)) and not program.tray_icons(), 0.5,
-          "no percentage, no tray icon")
-    desktop.activate(program.meter)
-    desktop.keys("F11")
-    dialog = desktop.geometry(wait_until(lambda: program.boxes(DIALOG), 2, "the settings dialog")[0])
+    wait_until(program.place, "the meter shown")
+    assert not text_pixels(desktop.grab(program.meter)), "no percentage"
+    # The text hidden, Settings is in the tray icon's menu.
+    icon = desktop.geometry(wait_until(program.tray_icons, "the tray icon")[0])
+    desktop.click(icon.x + icon.width // 2, icon.y + icon.height // 2, button=3)
+    program.menu()
+    desktop.keys("Down", "Down", "Return")
+    dialog = desktop.geometry(wait_until(lambda: program.boxes(DIALOG), "the settings dialog")[0])
     desktop.click(dialog.x + HIDE_WHEN_FULL[0], dialog.y + HIDE_WHEN_FULL[1])
     desktop.click(dialog.x + SAVE[0], dialog.y + SAVE[1])
-    wait_until(lambda: program.boxes(SAVED_BOX), 2, "the 'saved' box")
+    wait_until(lambda: program.boxes(SAVED_BOX), "the 'saved' box")
 
     own = program.home / ".config" / "dimmerling" / "settings.ini"
     assert own.stat().st_uid == NOBODY

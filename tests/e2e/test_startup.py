@@ -1,10 +1,13 @@
-"""Start-up place, size, stacking and opacity, and following the battery."""
+"""Start-up place, size, stacking and opacity, and following the battery; one
+gauge per display and user, and the commands that reach it."""
 
+import signal
+import subprocess
 import time
 
 import pytest
 
-from processes import wait_equal, wait_until
+from processes import read_line, stop, wait_equal, wait_until
 from program import HEIGHT, TOP, WIDTH, alpha_for, right_place, settings_ini, text_pixels
 
 FOLLOW_SECONDS = 1.0
@@ -24,26 +27,26 @@ def test_starts_at_the_right_place_above_others_at_the_charge_opacity(launch, sc
     if tray == "right":
         assert work_right < int(screen.split("x")[0]), "the tray on the right narrows the work area"
 
-    wait_equal(program.place, (right_place(work_right), TOP), 2, "the meter's place")
+    wait_equal(program.place, (right_place(work_right), TOP), "the meter's place")
     geometry = desktop.geometry(program.meter)
     assert (geometry.width, geometry.height) == (WIDTH, HEIGHT)
     assert "_NET_WM_STATE_ABOVE" in desktop.property(program.meter, "_NET_WM_STATE")
     program.wait_alpha(alpha_for(charge))
-    wait_until(lambda: text_pixels(desktop.grab(program.meter)), 1, "the percentage drawn")
+    wait_until(lambda: text_pixels(desktop.grab(program.meter)), "the percentage drawn")
     assert program.on_every_workspace()
     desktop.tool("xdotool", "set_desktop", "1")
-    wait_equal(lambda: desktop.root_property("_NET_CURRENT_DESKTOP"), "1", 2, "the second workspace")
+    wait_equal(lambda: desktop.root_property("_NET_CURRENT_DESKTOP"), "1", "the second workspace")
     assert program.shown(), "the meter shows on the second workspace too"
 
 
 def test_stays_above_a_window_the_user_brings_to_the_front(launch):
     run = launch(settings_ini())
     desktop, program = run.desktop, run.program
-    x, y = wait_until(program.place, 2, "the meter shown")
+    x, y = wait_until(program.place, "the meter shown")
     other = run.desktop.processes.start("xev", ["xev", "-geometry", f"400x200+{x - 100}+0"], desktop.env)
-    window = wait_until(lambda: desktop.windows_named("^Event Tester$"), 5, "the other window")[0]
+    window = wait_until(lambda: desktop.windows_named("^Event Tester$"), "the other window")[0]
     desktop.activate(window)
-    wait_until(lambda: window in desktop.stacking(), 2, "the other window managed")
+    wait_until(lambda: window in desktop.stacking(), "the other window managed")
     stack = desktop.stacking()
     assert stack.index(program.meter) > stack.index(window), "the meter is above the active window"
     assert other.poll() is None
@@ -52,11 +55,11 @@ def test_stays_above_a_window_the_user_brings_to_the_front(launch):
 def test_opacity_follows_the_battery_within_a_second(launch):
     run = launch(settings_ini(WarnBelow20="0"), charge=100)
     program = run.program
-    program.wait_alpha(alpha_for(100), timeout=2)
+    program.wait_alpha(alpha_for(100))
     for charge in (50, 0, 1, 99, 100):
         began = time.monotonic()
         run.battery.set_charge(charge)
-        program.wait_alpha(alpha_for(charge), timeout=FOLLOW_SECONDS)
+        program.wait_alpha(alpha_for(charge))
         assert time.monotonic() - began < FOLLOW_SECONDS
 
 
@@ -68,7 +71,7 @@ def _blend(colour, alpha, under):
 def test_the_screen_shows_the_meter_translucent(launch, charge):
     run = launch(settings_ini(WarnBelow20="0"), charge=charge)
     desktop, program = run.desktop, run.program
-    x, y = wait_until(program.place, 2, "the meter shown")
+    x, y = wait_until(program.place, "the meter shown")
     program.wait_alpha(alpha_for(charge))
     # Inside the bar's left end, away from the text and the outline.
     own = desktop.grab(program.meter).pixel(5, 8)
@@ -80,14 +83,105 @@ def test_the_screen_shows_the_meter_translucent(launch, charge):
         seen["expected"] = _blend(own, alpha_for(charge), screen.pixel(x + 5, y + HEIGHT + 10))
         return all(abs(s - e) <= 2 for s, e in zip(seen["pixel"], seen["expected"]))
 
-    wait_until(composited, 1, "the composited pixel", detail=lambda: seen)
+    wait_until(composited, "the composited pixel", detail=lambda: seen)
 
 
 @pytest.mark.parametrize("on_ac, colour", [(True, (128, 128, 255)), (False, (255, 255, 255))])
 def test_the_outline_shows_the_ac_state(launch, on_ac, colour):
     run = launch(settings_ini(), charge=50, on_ac=not on_ac)
     desktop, program = run.desktop, run.program
-    wait_until(program.place, 2, "the meter shown")
+    wait_until(program.place, "the meter shown")
     run.battery.set_ac(on_ac)
     # Right of the half-full bar the meter's own background shows.
-    wait_equal(lambda: desktop.grab(program.meter).pixel(WIDTH - 20, 8), colour, 1, "the background")
+    wait_equal(lambda: desktop.grab(program.meter).pixel(WIDTH - 20, 8), colour, "the background")
+
+
+# Started again from a shell that exports only DISPLAY (ssh, su), one whose
+# runtime folder is missing or cannot be written, or with the display spelled otherwise.
+@pytest.mark.parametrize("again", [
+    lambda env, number: {"PATH": env["PATH"], "DISPLAY": f":{number}"},
+    lambda env, number: {key: value for key, value in env.items() if key != "XDG_RUNTIME_DIR"},
+    lambda env, number: dict(env, XDG_RUNTIME_DIR="/proc"),
+    lambda env, number: dict(env, DISPLAY=f":00{number}"),
+    lambda env, number: dict(env, DISPLAY=f"unix:{number}.0"),
+], ids=["only-DISPLAY", "no-runtime-folder", "a-runtime-folder-that-cannot-be-written", "leading-zeros", "local-socket-and-screen"])
+def test_a_second_start_is_refused_however_it_is_started(launch, again):
+    run = launch(settings_ini())
+    result = run.program.command(env=again(_gauge_environment(run), run.desktop.display.lstrip(":")))
+    assert result.returncode == 1
+    assert result.stderr.decode() == (f"dimmerling: already running on display {run.desktop.display}; "
+                                      "not starting a second gauge\n")
+    assert run.program.process.poll() is None
+
+
+def test_the_menu_commands_reach_the_gauge_however_it_is_shown(launch):
+    # The shipped settings: the gauge jumps away from a right click.
+    run = launch(settings_ini())
+    for option, title in (("--settings", "Dimmerling Settings"), ("--about", "About Dimmerling")):
+        result = run.program.command(option)
+        assert (result.returncode, result.stderr) == (0, b"")
+        wait_until(lambda: run.program.boxes(title), title)
+    assert run.program.command("--quit").returncode == 0
+    # --quit returns once the gauge is gone: a start right after it is not refused.
+    run.program.start()
+    stop(run.program.process)
+    result = run.program.command("--about")
+    assert result.returncode == 1
+    assert result.stderr.decode() == f"dimmerling: no gauge of this user runs on display {run.desktop.display}\n"
+
+
+def _stopped_session_bus(run):
+    """A session bus whose daemon takes connections but never answers, as one stopped with SIGSTOP."""
+    daemon = run.desktop.processes.start("stopped-bus", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                         run.desktop.env, stdout=subprocess.PIPE)
+    address = read_line(daemon.stdout.fileno(), "session bus")
+    daemon.send_signal(signal.SIGSTOP)
+    return daemon, address
+
+
+def _catches_sigterm(pid):
+    with open(f"/proc/{pid}/status") as status:
+        caught = next(line for line in status if line.startswith("SigCgt:"))
+    return int(caught.split()[1], 16) & (1 << (signal.SIGTERM - 1))
+
+
+def _gauge_environment(run, **changes):
+    runtime = run.program.folder.parent / "xdg-runtime"
+    return dict(run.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=run.battery.address, XDG_RUNTIME_DIR=str(runtime),
+                QT_QPA_PLATFORM="xcb", **changes)
+
+
+def test_a_stopped_session_bus_neither_hides_the_gauge_nor_keeps_sigterm_out(launch, tmp_path):
+    run = launch(settings_ini())
+    assert run.program.command("--quit").returncode == 0
+    daemon, address = _stopped_session_bus(run)
+    try:
+        env = _gauge_environment(run, DBUS_SESSION_BUS_ADDRESS=address)
+        # Before the window shows, once main() runs: the program is still looking at the bus.
+        early = run.desktop.processes.start("early", [str(run.program.folder / "dimmerling")], env)
+        wait_until(lambda: _catches_sigterm(early.pid), "the program catching SIGTERM")
+        assert not run.desktop.windows_named("^Dimmerling$", visible=False, pid=early.pid)
+        early.send_signal(signal.SIGTERM)
+        assert early.wait(2) == 0
+        began = time.monotonic()
+        run.desktop.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        run.program.start()
+        wait_until(run.program.place, "the meter shown", timeout=2)
+        assert time.monotonic() - began < 2
+        said = (tmp_path / "logs" / "dimmerling.log").read_text().splitlines()
+        assert [line for line in said if "session bus" in line] == [
+            "dimmerling: the session bus does not answer: running without it "
+            "(no screen readers, the tray icon only in an XEmbed tray)"]
+        run.program.process.send_signal(signal.SIGTERM)
+        assert run.program.wait_exit(1)[0] == 0
+    finally:
+        daemon.send_signal(signal.SIGCONT)
+
+
+@pytest.mark.parametrize("factor", ["-1", "0"])
+def test_a_scale_factor_qt_cannot_use_is_ignored(launch, factor):
+    run = launch(settings_ini())
+    assert run.program.command("--quit").returncode == 0
+    run.desktop.env["QT_SCALE_FACTOR"] = factor
+    run.program.start()
+    wait_equal(lambda: run.desktop.geometry(run.program.meter)[2:4], (WIDTH, HEIGHT), "the meter's size")

@@ -6,7 +6,6 @@ import dbus
 
 from processes import read_line, wait_until
 
-START_SECONDS = 10
 SERVICE = "org.freedesktop.UPower"
 MANAGER = "/org/freedesktop/UPower"
 DISPLAY_DEVICE = "/org/freedesktop/UPower/devices/DisplayDevice"
@@ -36,7 +35,7 @@ class UPowerMock:
         daemon = self.processes.start("system-bus", ["dbus-daemon", "--nofork", "--config-file",
                                                      str(self.bus_config), "--print-address=1"],
                                       None, stdout=subprocess.PIPE)
-        self.address = read_line(daemon.stdout.fileno(), START_SECONDS, "dbus-daemon address")
+        self.address = read_line(daemon.stdout.fileno(), "dbus-daemon address")
         env = {"DBUS_SYSTEM_BUS_ADDRESS": self.address, "PATH": "/usr/bin:/bin"}
         self.processes.start("upower-mock", ["/usr/bin/python3", "-m", "dbusmock", "--system",
                                              "--template", "upower"], env)
@@ -44,7 +43,7 @@ class UPowerMock:
     def ready(self, charge, on_ac):
         """Waits for the mock; then the battery holds charge % and the AC is as given."""
         self._bus = dbus.bus.BusConnection(self.address)
-        wait_until(lambda: self._bus.name_has_owner(SERVICE), START_SECONDS, "the UPower mock on the bus")
+        wait_until(lambda: self._bus.name_has_owner(SERVICE), "the UPower mock on the bus")
         self._mock(MANAGER).SetupDisplayDevice(BATTERY_TYPE, _state(charge, on_ac), float(charge), float(charge),
                                                100.0, 10.0, 3600, 0, True, "", 1)
         self.set_ac(on_ac)

@@ -188,6 +188,8 @@ check "root owns it all, and its folders are 755" \
     test -z "$(dpkg-deb -c "$deb" | awk '$2 != "root/root" || ($1 ~ /^d/ && $1 != "drwxr-xr-x")')"
 check "its dependencies come from dpkg-shlibdeps" \
     test -n "$(dpkg-deb -f "$deb" Depends | grep -E 'libqt6widgets6 \(>= [0-9.]+\)')"
+check "it recommends upower, through which the gauge hears of each change at once" \
+    test "$(dpkg-deb -f "$deb" Recommends)" = upower
 check "the autostart entry and the default settings are conffiles" \
     test "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" \
     = "$(printf '%s\n' /etc/xdg/autostart/dimmerling.desktop /etc/xdg/dimmerling/settings.ini)"

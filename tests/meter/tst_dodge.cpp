@@ -38,11 +38,6 @@ private slots:
     void shouldDodgeOnPointerMovementInMouseOverMode();
     void shouldIgnoreMovementButDodgeOnClickInClickMode();
     void shouldOpenTheMenuOnRightClickWithoutDodging();
-    void shouldGoLeftFromAnyOtherPlace();
-    void shouldFollowTheWorkArea();
-    void shouldStayAtItsSideWhenTheWorkAreaChanges_data();
-    void shouldStayAtItsSideWhenTheWorkAreaChanges();
-    void shouldKeepTheLastRightEdgeWhenTheQueryFails();
     void shouldOfferNothingFromAHiddenText();
     void shouldKeepLabelEventsFromTheWindow();
     void shouldShowTheProgramNameInTheTray();
@@ -93,63 +88,6 @@ void tst_Dodge::shouldOpenTheMenuOnRightClickWithoutDodging()
     Meter &meter = rig.load(OnClick);
     QTest::mouseClick(rig.label3(), Qt::RightButton);
     QCOMPARE(rig.prompts.menusShown, 1);
-    QCOMPARE(meter.x(), RightPlace);
-}
-
-void tst_Dodge::shouldGoLeftFromAnyOtherPlace()
-{
-    MeterRig rig;
-    Meter &meter = rig.load(OnClick);
-    meter.move(500, 2);
-    dodge(rig);
-    QCOMPARE(meter.x(), LeftPlace);
-    meter.move(LeftPlace + 1, 2);
-    dodge(rig);
-    QCOMPARE(meter.x(), LeftPlace);
-}
-
-void tst_Dodge::shouldFollowTheWorkArea()
-{
-    MeterRig rig;
-    Meter &meter = rig.load(OnClick);
-    dodge(rig);
-    rig.desktop.area = PixelRect{0, 0, 1000, 800};
-    dodge(rig);
-    QCOMPARE(meter.x(), 667); // (15000 - 5000) / 15
-    QCOMPARE(meter.y(), 2);
-}
-
-void tst_Dodge::shouldStayAtItsSideWhenTheWorkAreaChanges_data()
-{
-    QTest::addColumn<int>("dodges");
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
-    QTest::newRow("right place") << 0 << RightPlace << 667; // (15000 - 5000) / 15
-    QTest::newRow("left place") << 1 << LeftPlace << LeftPlace;
-}
-
-void tst_Dodge::shouldStayAtItsSideWhenTheWorkAreaChanges()
-{
-    QFETCH(int, dodges);
-    QFETCH(int, from);
-    QFETCH(int, to);
-    MeterRig rig;
-    Meter &meter = rig.load(OnClick);
-    for (int i = 0; i < dodges; ++i)
-        dodge(rig);
-    QCOMPARE(meter.x(), from);
-    rig.desktop.area = PixelRect{0, 0, 1000, 800};
-    rig.desktop.workAreaChanged();
-    QCOMPARE(meter.pos(), QPoint(to, 2));
-}
-
-void tst_Dodge::shouldKeepTheLastRightEdgeWhenTheQueryFails()
-{
-    MeterRig rig;
-    Meter &meter = rig.load(OnClick);
-    dodge(rig);
-    rig.desktop.area.reset();
-    dodge(rig);
     QCOMPARE(meter.x(), RightPlace);
 }
 

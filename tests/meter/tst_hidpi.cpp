@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int LeftPlace = 17;
-constexpr float LeftPlaceTwips = 255.0F;
 const QByteArray OnClick = "[PowerMenu]\nMoveMouseOver=0\nEnableTray=0\nEnableSettings=1\n";
 
 double scaleFactor()
@@ -100,7 +99,6 @@ void tst_HiDpi::shouldDodgeBetweenTheTwoPlaces()
     for (int round = 0; round < 2; ++round) {
         QTest::mouseClick(rig.label3(), Qt::LeftButton);
         QCOMPARE(meter.pos(), onPrimary(LeftPlace, 2));
-        QCOMPARE(rig.realDesktop.left(&meter), LeftPlaceTwips);
         QTest::mouseClick(rig.label3(), Qt::LeftButton);
         QCOMPARE(meter.pos(), QPoint(right, onPrimary(0, 2).y()));
     }

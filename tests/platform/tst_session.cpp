@@ -1,31 +1,42 @@
-#include "MeterRig.h"
+#include "Faults.h"
 #include "platform/startup/Session.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
+#include <cstddef>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
-// The child: a meter with a tray icon, living until a signal ends it.
-int runMeterUntilSignalled(int argc, char *argv[])
+// The child: blocked outside any event loop, as on a display or bus that
+// never answers, until a signal ends it.
+int blockUntilSignalled()
 {
-    QApplication app(argc, argv);
-    Session::quitOnTerminationSignals();
-    int status = 0;
-    {
-        MeterRig rig;
-        rig.load("[PowerMenu]\nEnableTray=1\n");
-        std::printf("ready\n");
-        std::fflush(stdout);
-        status = QApplication::exec();
-        rig.meter.reset();
-        std::printf("%s\n", qPrintable(rig.log.join(QLatin1Char(' '))));
-    }
-    return status;
+    Session::endOnTerminationSignals();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char byte = 0;
+    return int(::read(STDIN_FILENO, &byte, 1)) + 10;
+}
+
+// A session bus at socket (a NUL first: an abstract name) that takes
+// connections; one that answers says OK to the first.
+int listenAsBus(const QByteArray &socket)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket.constData(), size_t(socket.size()));
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::bind(bus, reinterpret_cast<sockaddr *>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + size_t(socket.size())));
+    ::listen(bus, 4);
+    return bus;
 }
 
 } // namespace
@@ -35,11 +46,15 @@ class tst_Session : public QObject
     Q_OBJECT
 
 private slots:
-    void shouldEndCleanlyOnTerminationSignals_data();
-    void shouldEndCleanlyOnTerminationSignals();
+    void shouldEndAtOnceOnTerminationSignals_data();
+    void shouldEndAtOnceOnTerminationSignals();
+    void shouldDropAScaleFactorQtCannotUse_data();
+    void shouldDropAScaleFactorQtCannotUse();
+    void shouldLeaveASessionBusThatDoesNotAnswer_data();
+    void shouldLeaveASessionBusThatDoesNotAnswer();
 };
 
-void tst_Session::shouldEndCleanlyOnTerminationSignals_data()
+void tst_Session::shouldEndAtOnceOnTerminationSignals_data()
 {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
@@ -47,7 +62,7 @@ void tst_Session::shouldEndCleanlyOnTerminationSignals_data()
     QTest::newRow("SIGHUP") << SIGHUP;
 }
 
-void tst_Session::shouldEndCleanlyOnTerminationSignals()
+void tst_Session::shouldEndAtOnceOnTerminationSignals()
 {
     QFETCH(int, signal);
     QProcess child;
@@ -58,16 +73,75 @@ void tst_Session::shouldEndCleanlyOnTerminationSignals()
     QVERIFY(child.waitForFinished(10000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
-    const QByteArray output = child.readAllStandardOutput();
-    // Quitting closes the meter, which ends the program as Exit does.
-    QVERIFY2(output.trimmed().endsWith("tray:add tray:remove end tray:remove"), output.constData());
+}
+
+void tst_Session::shouldDropAScaleFactorQtCannotUse_data()
+{
+    QTest::addColumn<QByteArray>("factor");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("two") << QByteArray("2") << true;
+    QTest::newRow("fractional") << QByteArray("1.25") << true;
+    QTest::newRow("negative") << QByteArray("-1") << false;
+    QTest::newRow("zero") << QByteArray("0") << false;
+    QTest::newRow("not a number") << QByteArray("large") << false;
+    QTest::newRow("infinite") << QByteArray("inf") << false;
+}
+
+void tst_Session::shouldDropAScaleFactorQtCannotUse()
+{
+    QFETCH(QByteArray, factor);
+    QFETCH(bool, kept);
+    qputenv("QT_SCALE_FACTOR", factor);
+    StandardError errors;
+    Session::dropUnusableScaleFactor();
+    QCOMPARE(qgetenv("QT_SCALE_FACTOR"), kept ? factor : QByteArray());
+    QCOMPARE(errors.ownLines().size(), kept ? 0 : 1);
+}
+
+void tst_Session::shouldLeaveASessionBusThatDoesNotAnswer_data()
+{
+    QTest::addColumn<QByteArray>("socket");
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<bool>("left");
+    const QByteArray abstract = QByteArray(1, '\0') + "tst_session-" + QByteArray::number(::getpid());
+    QTest::newRow("answers") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << true << false;
+    QTest::newRow("stopped") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << false << true;
+    QTest::newRow("stopped, the runtime folder's") << QByteArray("bus") << QByteArray() << false << true;
+    QTest::newRow("stopped, an abstract name") << abstract << QByteArray("unix:abstract=%1") << false << true;
+    QTest::newRow("not there: Qt gives up by itself") << QByteArray() << QByteArray("unix:path=%1") << false << false;
+}
+
+void tst_Session::shouldLeaveASessionBusThatDoesNotAnswer()
+{
+    QFETCH(QByteArray, socket);
+    QFETCH(QByteArray, address);
+    QFETCH(bool, answers);
+    QFETCH(bool, left);
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QByteArray path = socket.startsWith('\0') ? socket : QFile::encodeName(runtime.filePath("bus"));
+    address.replace("%1", socket.startsWith('\0') ? socket.mid(1) : path);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    const int bus = socket.isEmpty() ? -1 : listenAsBus(path);
+    std::thread answer([bus, answers] {
+        const int client = answers ? ::accept(bus, nullptr, nullptr) : -1;
+        if (client >= 0 && ::send(client, "OK 1\r\n", 6, MSG_NOSIGNAL) > 0)
+            ::close(client);
+    });
+    StandardError errors;
+    Session::avoidSilentSessionBus();
+    answer.join();
+    ::close(bus);
+    QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS") != address, left);
+    QCOMPARE(errors.ownLines().size(), left ? 1 : 0);
 }
 
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
-        return runMeterUntilSignalled(argc, argv);
-    QApplication app(argc, argv);
+        return blockUntilSignalled();
+    QCoreApplication app(argc, argv);
     tst_Session test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,28 +1,56 @@
 #include "Faults.h"
 #include "platform/startup/SingleInstance.h"
 
-#include <QDir>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <future>
 #include <unistd.h>
 
-// Which display a start counts against, and where its lock lives. Two
-// processes meeting on one lock are tested with the installed program
-// (tests/install).
+using Command = SingleInstance::Command;
+Q_DECLARE_METATYPE(Command)
+
 namespace {
 
-// Sets (or, for an empty value, unsets) a variable for one test.
+// Sets (or, for an empty value, unsets) a variable.
 void setVariable(const char *name, const QString &value)
 {
     if (value.isEmpty())
         qunsetenv(name);
     else
         qputenv(name, value.toLocal8Bit());
+}
+
+// Another user's process, as a child that runs with nobody's effective
+// user id (which SO_PEERCRED reports) and this user's real one (which
+// names the socket): it takes the name or sends Settings to it, then waits.
+int runAsNobody(const char *what)
+{
+    constexpr uid_t Nobody = 65534;
+    if (::setresgid(Nobody, Nobody, Nobody) != 0 || ::setresuid(uid_t(-1), Nobody, uid_t(-1)) != 0)
+        return 1;
+    // Whatever the gauge did with it, a command sent counts as done.
+    const bool done = qstrcmp(what, "claim") == 0 ? SingleInstance::claim()
+                                                  : (SingleInstance::send(Command::Settings), true);
+    std::printf("%s\n", done ? "ready" : "failed");
+    std::fflush(stdout);
+    ::pause();
+    return 0;
+}
+
+void startAsNobody(QProcess *child, const char *what, const QString &display)
+{
+    setVariable("DISPLAY", display);
+    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--as-nobody"), QString::fromLatin1(what)});
+}
+
+// Polled while the event loop runs, so that the gauge under test can answer.
+bool isReady(QProcess *child)
+{
+    child->waitForReadyRead(20);
+    return child->peek(16) == "ready\n";
 }
 
 } // namespace
@@ -32,24 +60,17 @@ class tst_SingleInstance : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void shouldNameTheDisplayTheGaugeShowsOn_data();
-    void shouldNameTheDisplayTheGaugeShowsOn();
-    void shouldKeepTheLockInTheRuntimeFolder_data();
-    void shouldKeepTheLockInTheRuntimeFolder();
-    void shouldStartDespiteALockFileOfAnotherUser_data();
-    void shouldStartDespiteALockFileOfAnotherUser();
-
-private:
-    QTemporaryDir m_runtime;
+    void shouldNameTheDisplayAsTheServerKnowsIt_data();
+    void shouldNameTheDisplayAsTheServerKnowsIt();
+    void shouldRefuseASecondGaugeHoweverItIsStarted_data();
+    void shouldRefuseASecondGaugeHoweverItIsStarted();
+    void shouldHandThisUsersCommandsToTheGauge_data();
+    void shouldHandThisUsersCommandsToTheGauge();
+    void shouldSaySoWhenNoGaugeRuns();
+    void shouldTrustNoOtherUser();
 };
 
-void tst_SingleInstance::initTestCase()
-{
-    QVERIFY(m_runtime.isValid());
-}
-
-void tst_SingleInstance::shouldNameTheDisplayTheGaugeShowsOn_data()
+void tst_SingleInstance::shouldNameTheDisplayAsTheServerKnowsIt_data()
 {
     QTest::addColumn<QString>("x11");
     QTest::addColumn<QString>("wayland");
@@ -57,18 +78,18 @@ void tst_SingleInstance::shouldNameTheDisplayTheGaugeShowsOn_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("X11") << ":0" << "" << "" << ":0";
     QTest::newRow("X11, second screen") << ":0.1" << "" << "" << ":0";
-    QTest::newRow("X11, local socket named") << "unix:0" << "" << "" << ":0";
-    QTest::newRow("X11, local socket and screen") << "unix:0.0" << "" << "" << ":0";
+    QTest::newRow("X11, leading zeros") << ":0300" << "" << "" << ":300";
+    QTest::newRow("X11, local socket named") << "unix:0.0" << "" << "" << ":0";
     QTest::newRow("X11, local socket as a protocol") << "unix/:0" << "" << "" << ":0";
     QTest::newRow("forwarded X11") << "localhost:10.0" << "" << "" << "localhost:10";
+    QTest::newRow("not a display name") << "nonsense" << "" << "" << "nonsense";
     QTest::newRow("XWayland") << ":1" << "wayland-0" << "xcb" << ":1";
     QTest::newRow("Wayland asked for") << ":1" << "wayland-0" << "wayland" << "wayland-0";
     QTest::newRow("Wayland only") << "" << "wayland-0" << "" << "wayland-0";
-    QTest::newRow("offscreen on X11") << ":3" << "" << "offscreen" << ":3";
     QTest::newRow("no display") << "" << "" << "offscreen" << "none";
 }
 
-void tst_SingleInstance::shouldNameTheDisplayTheGaugeShowsOn()
+void tst_SingleInstance::shouldNameTheDisplayAsTheServerKnowsIt()
 {
     QFETCH(QString, x11);
     QFETCH(QString, wayland);
@@ -80,75 +101,113 @@ void tst_SingleInstance::shouldNameTheDisplayTheGaugeShowsOn()
     QCOMPARE(SingleInstance::displayName(), name);
 }
 
-void tst_SingleInstance::shouldKeepTheLockInTheRuntimeFolder_data()
+void tst_SingleInstance::shouldRefuseASecondGaugeHoweverItIsStarted_data()
 {
-    const QString runtime = m_runtime.path();
-    const QString fallback = QDir::temp().filePath(QStringLiteral("dimmerling-%1-").arg(::getuid()));
-    QTest::addColumn<QString>("runtimeFolder");
-    QTest::addColumn<QString>("wayland");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("runtime folder") << runtime << "" << runtime + "/dimmerling-:5.lock";
-    QTest::newRow("no runtime folder") << "" << "" << fallback + ":5.lock";
-    QTest::newRow("runtime folder missing") << runtime + "/gone" << "" << fallback + ":5.lock";
-    QTest::newRow("Wayland socket path") << runtime << "/run/user/7/wayland-1"
-                                         << runtime + "/dimmerling-_run_user_7_wayland-1.lock";
+    QTest::addColumn<QString>("firstDisplay");
+    QTest::addColumn<QString>("secondDisplay");
+    QTest::addColumn<QString>("secondRuntime");
+    QTest::newRow("the same start") << ":21" << ":21" << QDir::tempPath();
+    QTest::newRow("no runtime folder") << ":22" << ":22" << "";
+    QTest::newRow("a runtime folder that is not there") << ":23" << ":23" << "/nonexistent";
+    QTest::newRow("leading zeros") << ":24" << ":0024" << QDir::tempPath();
+    QTest::newRow("another screen, a local socket named") << ":25" << "unix:25.1" << QDir::tempPath();
 }
 
-void tst_SingleInstance::shouldKeepTheLockInTheRuntimeFolder()
+void tst_SingleInstance::shouldRefuseASecondGaugeHoweverItIsStarted()
 {
-    QFETCH(QString, runtimeFolder);
-    QFETCH(QString, wayland);
-    QFETCH(QString, path);
-    setVariable("XDG_RUNTIME_DIR", runtimeFolder);
-    setVariable("DISPLAY", wayland.isEmpty() ? QStringLiteral(":5") : QString());
-    setVariable("WAYLAND_DISPLAY", wayland);
+    QFETCH(QString, firstDisplay);
+    QFETCH(QString, secondDisplay);
+    QFETCH(QString, secondRuntime);
     setVariable("QT_QPA_PLATFORM", QString());
-    QCOMPARE(SingleInstance::lockPath(), path);
-}
-
-void tst_SingleInstance::shouldStartDespiteALockFileOfAnotherUser_data()
-{
-    QTest::addColumn<bool>("pipe");
-    QTest::newRow("another user's file") << false;
-    QTest::newRow("named pipe") << true;
-}
-
-// Anyone may make the lock file first in a shared temporary folder, and
-// hold it; the gauge then starts without the lock and says so.
-void tst_SingleInstance::shouldStartDespiteALockFileOfAnotherUser()
-{
-    QFETCH(bool, pipe);
-    QTemporaryDir shared;
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    const auto restore = qScopeGuard([&oldTemp] { setVariable("TMPDIR", QString::fromLocal8Bit(oldTemp)); });
-    setVariable("TMPDIR", shared.path());
-    setVariable("XDG_RUNTIME_DIR", QString());
-    setVariable("DISPLAY", QStringLiteral(":7"));
     setVariable("WAYLAND_DISPLAY", QString());
-    setVariable("QT_QPA_PLATFORM", QString());
-    const QByteArray path = QFile::encodeName(SingleInstance::lockPath());
-    QVERIFY(path.startsWith(QFile::encodeName(shared.path())));
-    if (pipe) {
-        QVERIFY(::mkfifo(path.constData(), 0666) == 0);
-    } else {
-        if (::geteuid() != 0)
-            QSKIP("only root may give a file to another user");
-        const int made = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        QVERIFY(made >= 0);
-        QVERIFY(::fchown(made, 65534, 65534) == 0 && ::fchmod(made, 0666) == 0);
-        ::close(made);
-    }
-    const int held = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    QVERIFY(held >= 0);
-    const auto release = qScopeGuard([held] { ::close(held); });
-    QVERIFY(::flock(held, LOCK_EX | LOCK_NB) == 0);
-
-    StandardError errors;
+    setVariable("XDG_RUNTIME_DIR", QDir::tempPath());
+    setVariable("DISPLAY", firstDisplay);
     QVERIFY(SingleInstance::claim());
-    const QList<QByteArray> said = errors.ownLines();
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said[0].contains(path), said[0].constData());
+    setVariable("XDG_RUNTIME_DIR", secondRuntime);
+    setVariable("DISPLAY", secondDisplay);
+    QVERIFY(!SingleInstance::claim());
+    setVariable("DISPLAY", firstDisplay + QLatin1Char('0'));
+    QVERIFY2(SingleInstance::claim(), "another display is free");
 }
 
-QTEST_APPLESS_MAIN(tst_SingleInstance)
+void tst_SingleInstance::shouldHandThisUsersCommandsToTheGauge_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<Command>("command");
+    QTest::newRow("settings") << ":31" << Command::Settings;
+    QTest::newRow("about") << ":32" << Command::About;
+}
+
+void tst_SingleInstance::shouldHandThisUsersCommandsToTheGauge()
+{
+    QFETCH(QString, display);
+    QFETCH(Command, command);
+    setVariable("DISPLAY", display);
+    QVERIFY(SingleInstance::claim());
+    QObject gauge;
+    QList<Command> taken;
+    SingleInstance::answer(&gauge, [&taken](Command command) { taken << command; });
+    auto sent = std::async(std::launch::async, [command] { return SingleInstance::send(command); });
+    QTRY_COMPARE(taken, QList<Command>{command});
+    QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    QCOMPARE(sent.get(), 0);
+}
+
+void tst_SingleInstance::shouldSaySoWhenNoGaugeRuns()
+{
+    setVariable("DISPLAY", QStringLiteral(":39"));
+    StandardError errors;
+    QCOMPARE(SingleInstance::send(Command::Quit), 1);
+    const QList<QByteArray> said = errors.ownLines();
+    QCOMPARE(said, QList<QByteArray>{"dimmerling: no gauge of this user runs on display :39"});
+}
+
+// Anyone may take any abstract name or connect to it: another user's
+// process is neither obeyed nor allowed to stop the gauge.
+void tst_SingleInstance::shouldTrustNoOtherUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root may start a process of another user");
+    QProcess squatter;
+    QProcess stranger;
+    const auto end = qScopeGuard([&squatter, &stranger] {
+        for (QProcess *child : {&squatter, &stranger}) {
+            child->kill();
+            child->waitForFinished();
+        }
+    });
+    startAsNobody(&squatter, "claim", QStringLiteral(":41"));
+    QTRY_VERIFY_WITH_TIMEOUT(isReady(&squatter), 10000);
+    StandardError errors;
+    const bool started = SingleInstance::claim();
+    const int sent = SingleInstance::send(Command::Settings);
+    const QList<QByteArray> said = errors.ownLines();
+    QVERIFY(started);
+    QCOMPARE(sent, 1);
+    QCOMPARE(said.size(), 2);
+    QVERIFY2(said[0].contains("another user (uid 65534)") && said[1].contains("another user (uid 65534)"),
+             errors.text().constData());
+
+    setVariable("DISPLAY", QStringLiteral(":42"));
+    QVERIFY(SingleInstance::claim());
+    QObject gauge;
+    QList<Command> taken;
+    SingleInstance::answer(&gauge, [&taken](Command command) { taken << command; });
+    startAsNobody(&stranger, "send", QStringLiteral(":42"));
+    // Turned away: its connection closes without the command taken.
+    QTRY_VERIFY_WITH_TIMEOUT(isReady(&stranger), 10000);
+    auto mine = std::async(std::launch::async, [] { return SingleInstance::send(Command::About); });
+    QTRY_COMPARE(taken, QList<Command>{Command::About});
+    QCOMPARE(mine.get(), 0);
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 2 && qstrcmp(argv[1], "--as-nobody") == 0)
+        return runAsNobody(argv[2]);
+    QCoreApplication app(argc, argv);
+    tst_SingleInstance test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_singleinstance.moc"

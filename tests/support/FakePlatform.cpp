@@ -6,9 +6,10 @@
 #include <QMessageBox>
 #include <QWidget>
 
-float FakeDesktop::left(const QWidget *window) const
+void FakeDesktop::makeTopmost(QWidget *window)
 {
-    return m_left.value(window).read(window->x());
+    setGaugeFlags(window);
+    topmost.insert(window);
 }
 
 void FakeDesktop::moveTo(QWidget *window, int left, int top)
@@ -16,9 +17,9 @@ void FakeDesktop::moveTo(QWidget *window, int left, int top)
     window->move(left, top);
 }
 
-void FakeDesktop::setLeft(QWidget *window, float twips)
+QPoint FakeDesktop::position(const QWidget *window) const
 {
-    window->move(m_left[window].place(twips), window->y());
+    return window->pos();
 }
 
 void FakeDesktop::setOpacity(QWidget *window, quint8 alpha)

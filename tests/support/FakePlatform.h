@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/PlacedLeft.h"
 #include "platform/Application.h"
 #include "platform/BatteryStatus.h"
 #include "platform/Desktop.h"
@@ -25,16 +24,12 @@ public:
     // Stands for the screen: the test calls it after changing area.
     std::function<void()> workAreaChanged;
 
-    void makeTopmost(QWidget *window) override { topmost.insert(window); }
+    void makeTopmost(QWidget *window) override;
     std::optional<PixelRect> workArea() const override { return area; }
     void moveTo(QWidget *window, int left, int top) override;
-    void watchWorkArea(QObject *, std::function<void()> changed) override { workAreaChanged = std::move(changed); }
-    float left(const QWidget *window) const override;
-    void setLeft(QWidget *window, float twips) override;
+    QPoint position(const QWidget *window) const override;
+    void watchScreens(QObject *, std::function<void()> changed) override { workAreaChanged = std::move(changed); }
     void setOpacity(QWidget *window, quint8 alpha) override;
-
-private:
-    QHash<const QWidget *, PlacedLeft> m_left;
 };
 
 // Boxes, menus and links recorded instead of shown.

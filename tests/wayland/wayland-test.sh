@@ -52,6 +52,7 @@ check "the note is on standard error" wait_for grep -q "placement and staying on
 sleep 1
 check "the gauge keeps running" alive "$started"
 check "the note comes once" test "$(grep -c "placement and staying on top" "$work/gauge.log")" = 1
+check "the opacity note comes at most once" test "$(grep -c "window opacity" "$work/gauge.log")" -le 1
 kill "$started"
 
 echo "== Wayland with XWayland"

@@ -2,28 +2,62 @@
 
 #include "common/Logging.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
-
-// Only async-signal-safe work here: the event loop does the rest.
-void onTerminationSignal(int)
+// The local socket libdbus tries first for the session bus: a path, or an
+// abstract name after a NUL; empty for other transports (tcp, autolaunch).
+QByteArray sessionBusSocket()
 {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS").split(';').constFirst();
+    if (address.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return qgetenv("XDG_RUNTIME_DIR") + "/bus";
+    for (const QByteArray &pair : address.mid(5).split(',')) {
+        QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
+        if (address.startsWith("unix:") && pair.startsWith("path="))
+            return value;
+        if (address.startsWith("unix:") && pair.startsWith("abstract="))
+            return QByteArray(1, '\0') + value;
+    }
+    return {};
+}
+
+// Whether the session bus answers the first step of its handshake in time;
+// true when it cannot be reached at all, as Qt then gives up at once.
+bool sessionBusAnswers(int milliseconds)
+{
+    const QByteArray name = sessionBusSocket();
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || name.size() >= qsizetype(sizeof address.sun_path))
+        return true;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int connected = ::connect(bus, reinterpret_cast<const sockaddr *>(&address),
+                                    socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size())));
+    const QByteArray auth = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n";
+    pollfd reply = {bus, POLLIN, 0};
+    // EAGAIN: a full backlog, which nobody takes from.
+    const bool answered = connected == 0 ? ::send(bus, auth.constData(), size_t(auth.size()), MSG_NOSIGNAL) > 0
+                                               && ::poll(&reply, 1, milliseconds) > 0
+                                         : errno != EAGAIN;
+    ::close(bus);
+    return answered;
 }
 
 } // namespace
@@ -85,20 +119,34 @@ void Session::reportWaylandLimits()
                stderr);
 }
 
-void Session::quitOnTerminationSignals()
+void Session::endOnTerminationSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // The kernel and the X server release the windows, the tray icon and
+    // the bus names; the event loop may never come back to quit.
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
+        std::signal(signal, [](int) { ::_exit(0); });
+}
+
+void Session::avoidSilentSessionBus()
+{
+    if (sessionBusAnswers(1000))
+        return;
+    // Qt would wait for it on the main thread, with no window shown, when
+    // the screen readers' bridge and the tray icon ask for it.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null");
+    std::fputs("dimmerling: the session bus does not answer: running without it (no screen readers, the tray "
+               "icon only in an XEmbed tray)\n",
+               stderr);
+}
+
+void Session::dropUnusableScaleFactor()
+{
+    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+    bool number = false;
+    const double value = factor.toDouble(&number);
+    // Qt crashes or aborts on a factor that is not positive.
+    if (factor.isEmpty() || (number && value > 0 && qIsFinite(value)))
+        return;
+    std::fprintf(stderr, "dimmerling: QT_SCALE_FACTOR=%s is not a positive number: ignored\n", factor.constData());
+    qunsetenv("QT_SCALE_FACTOR");
 }

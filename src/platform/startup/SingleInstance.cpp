@@ -1,101 +1,153 @@
 #include "platform/startup/SingleInstance.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+// Plain sockets: QLocalServer would load QtNetwork into every gauge, and
+// Qt has no call for the peer's user.
 namespace {
 
-// Held open until the process ends: closing it would release the lock.
-int lockFile = -1;
+// Held open until the process ends: closing it would release the name.
+int listener = -1;
 
-bool onWayland()
+// A leading NUL: the abstract namespace. The end of a long Wayland socket
+// path is the part that tells displays apart.
+socklen_t setAddress(sockaddr_un *address)
 {
-    // Session::preferX11() has already chosen xcb where XWayland exists.
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    return platform.startsWith(QLatin1String("wayland"))
-        || (platform.isEmpty() && !qEnvironmentVariableIsSet("DISPLAY"));
+    const QByteArray name = ("dimmerling/" + QByteArray::number(::getuid()) + '/'
+                             + SingleInstance::displayName().toLocal8Bit())
+                                .right(qsizetype(sizeof address->sun_path) - 1);
+    *address = {};
+    address->sun_family = AF_UNIX;
+    std::memcpy(address->sun_path + 1, name.constData(), size_t(name.size()));
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
 }
 
-// ":0.1" is display ":0". Plain string work: a regular expression here
-// would load PCRE into every gauge just for this.
-QString withoutScreenNumber(const QString &display)
+uid_t peerUser(int socket)
 {
-    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
-    const qsizetype dot = display.lastIndexOf(QLatin1Char('.'));
-    if (colon < 0 || dot < colon + 2)
-        return display;
-    bool numbers = true;
-    for (qsizetype i = colon + 1; i < display.size(); ++i)
-        numbers = numbers && (i == dot || display.at(i).isDigit());
-    return numbers ? display.left(dot) : display;
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.uid : uid_t(-1);
 }
 
-// "unix:0" and "unix/:0" name the local socket that ":0" names.
-QString withoutLocalHost(const QString &display)
+// A connection to whoever holds the name, or -1. A gauge whose event loop
+// is stuck must not hang the command: five seconds at most each way.
+int connectToHolder()
 {
-    for (const QLatin1String host : {QLatin1String("unix/:"), QLatin1String("unix:")}) {
-        if (display.startsWith(host))
-            return display.mid(host.size() - 1);
-    }
-    return display;
+    const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    const timeval limit = {5, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_un address;
+    const socklen_t length = setAddress(&address);
+    if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0)
+        return socket;
+    ::close(socket);
+    return -1;
+}
+
+// One line on standard error: %1 is the display, %2 the user id.
+void say(const char *line, uid_t user = 0)
+{
+    QString text = QString::fromLatin1(line).replace(QLatin1String("%2"), QString::number(user));
+    std::fprintf(stderr, "dimmerling: %s\n", qPrintable(text.arg(SingleInstance::displayName())));
 }
 
 } // namespace
 
 QString SingleInstance::displayName()
 {
-    const QString x11 = qEnvironmentVariable("DISPLAY");
+    const QByteArray x11 = qgetenv("DISPLAY");
     QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (!wayland.isEmpty() && (onWayland() || x11.isEmpty()))
+    // Session::preferX11() has already chosen xcb where XWayland exists.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!wayland.isEmpty() && (platform.startsWith(QLatin1String("wayland")) || x11.isEmpty()))
         return wayland;
-    if (!x11.isEmpty())
-        return withoutScreenNumber(withoutLocalHost(x11));
-    return QStringLiteral("none");
-}
-
-QString SingleInstance::lockPath()
-{
-    QString name = displayName();
-    // A Wayland display may be a full socket path.
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(QStringLiteral("dimmerling-%1.lock").arg(name));
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("dimmerling-%1-%2.lock").arg(::getuid()).arg(name));
+    // libxcb's own reading, so that every spelling of a display counts once.
+    char *host = nullptr;
+    int number = 0;
+    if (x11.isEmpty() || xcb_parse_display(x11.constData(), &host, &number, nullptr) == 0)
+        return x11.isEmpty() ? QStringLiteral("none") : QString::fromLocal8Bit(x11);
+    const QString name = QString::fromLocal8Bit(host);
+    std::free(host);
+    return (name == QLatin1String("unix") ? QString() : name) + QLatin1Char(':') + QString::number(number);
 }
 
 bool SingleInstance::claim()
 {
-    if (lockFile >= 0)
+    listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address;
+    const socklen_t length = setAddress(&address);
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), length) == 0 && ::listen(listener, 8) == 0)
         return true;
-    const QByteArray path = QFile::encodeName(lockPath());
-    const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (file < 0)
+    const bool taken = errno == EADDRINUSE;
+    ::close(listener);
+    listener = -1;
+    if (!taken)
         return true;
-    // In the shared temporary folder another user may have made the file
-    // first, and could hold it to keep the gauge from ever starting.
-    struct stat status = {};
-    if (::fstat(file, &status) != 0 || status.st_uid != ::getuid() || !S_ISREG(status.st_mode)) {
-        ::close(file);
-        std::fprintf(stderr,
-                     "dimmerling: the lock file %s is not a file of this user's; "
-                     "starting without the check for a gauge already running\n",
-                     path.constData());
-        return true;
-    }
-    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
-        const bool taken = errno == EWOULDBLOCK;
-        ::close(file);
-        return !taken;
-    }
-    lockFile = file;
+    const int holder = connectToHolder();
+    const uid_t user = holder < 0 ? ::getuid() : peerUser(holder);
+    ::close(holder);
+    if (user == ::getuid())
+        return false;
+    // Anyone may take any abstract name: refusing to start would let
+    // another user keep the gauge away.
+    say("another user (uid %2) holds this gauge's name for display %1: starting without the check for a "
+        "second gauge, and --settings, --about and --quit cannot reach this one",
+        user);
     return true;
+}
+
+void SingleInstance::answer(QObject *context, const std::function<void(Command)> &handler)
+{
+    if (listener < 0)
+        return;
+    auto *incoming = new QSocketNotifier(listener, QSocketNotifier::Read, context);
+    QObject::connect(incoming, &QSocketNotifier::activated, context, [context, handler] {
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection < 0 || peerUser(connection) != ::getuid()) {
+            ::close(connection);
+            return;
+        }
+        auto *said = new QSocketNotifier(connection, QSocketNotifier::Read, context);
+        QObject::connect(said, &QSocketNotifier::activated, context, [said, connection, handler] {
+            said->setEnabled(false);
+            said->deleteLater();
+            char command = 0;
+            const bool known = ::recv(connection, &command, 1, 0) == 1 && QByteArray("saq").contains(command);
+            // Quit's connection is closed by the kernel as the program ends.
+            if (command != char(Command::Quit))
+                ::close(connection);
+            if (known)
+                handler(Command(command));
+        });
+    });
+}
+
+int SingleInstance::send(Command command)
+{
+    const int gauge = connectToHolder();
+    const uid_t user = gauge < 0 ? ::getuid() : peerUser(gauge);
+    char end = 0;
+    // The gauge closes the connection once it has taken the command.
+    const bool done = gauge >= 0 && user == ::getuid() && ::send(gauge, &command, 1, MSG_NOSIGNAL) == 1
+        && ::recv(gauge, &end, 1, 0) == 0;
+    ::close(gauge);
+    if (gauge < 0)
+        say("no gauge of this user runs on display %1");
+    else if (user != ::getuid())
+        say("another user (uid %2) holds this user's gauge name for display %1", user);
+    else if (!done)
+        say("the gauge on display %1 did not answer within 5 seconds");
+    return done ? 0 : 1;
 }

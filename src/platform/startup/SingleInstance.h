@@ -2,24 +2,34 @@
 
 #include <QString>
 
-// One gauge per user and display: a second start finds the display taken.
-// The lock is an flock() on a file in the user's runtime folder, so the
-// kernel drops it however the holder ends, even killed.
+#include <functional>
+
+class QObject;
+
+// One gauge per display for each user: the gauge holds a name made of the
+// user id and the display in the kernel's abstract socket namespace, and
+// takes the menu's commands on it. The kernel drops the name however the
+// gauge ends, and no file or variable can defeat it.
 namespace SingleInstance {
 
-// The display the gauge is about to show on, as a short name: ":0" (the
-// screen number and a local "unix" host dropped), "wayland-0", or "none"
-// off any display.
+enum class Command : char { Settings = 's', About = 'a', Quit = 'q' };
+
+// The display as host and number (":0" for ":0.1", "unix:0" or ":00"), a
+// Wayland display's name, or "none".
 QString displayName();
 
-// The lock file for this user and display: in XDG_RUNTIME_DIR, else in the
-// temporary folder with the user id in its name.
-QString lockPath();
-
-// Takes this display for the life of the process. False when another
-// process holds it; a lock file that cannot be opened, or that is not a
-// regular file of this user's, does not stop a start (the latter is said
-// on standard error).
+// Takes the name for the life of the process. False when a gauge of this
+// user holds it; held by another user's process, it is said on standard
+// error and does not stop the start.
 bool claim();
+
+// Once the application exists: hands each command of this user's to
+// handler. Quit's connection closes as the program ends.
+void answer(QObject *context, const std::function<void(Command)> &handler);
+
+// The command line's side: sends command and waits until the gauge has
+// taken it (Quit: has ended). The exit status; 1 with a line on standard
+// error when no gauge took it.
+int send(Command command);
 
 } // namespace SingleInstance

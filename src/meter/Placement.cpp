@@ -1,0 +1,67 @@
+#include "Placement.h"
+
+#include "common/Twips.h"
+
+#include <QWidget>
+
+namespace {
+
+constexpr float RightPlaceOffset = 5000.0F;
+constexpr float LeftPlace = 255.0F;
+constexpr int Top = 30;
+constexpr int SettleMs = 300;
+
+} // namespace
+
+Placement::Placement(Desktop &desktop, QWidget *window)
+    : QObject(window)
+    , m_desktop(desktop)
+    , m_window(window)
+    , m_settling(this)
+{
+    // Window managers move windows off a monitor that went away, at times
+    // after the gauge was placed anew: once quiet, it is placed again.
+    m_settling.setObjectName(QStringLiteral("Settling"));
+    m_settling.setSingleShot(true);
+    m_settling.setInterval(SettleMs);
+    connect(&m_settling, &QTimer::timeout, this, [this] { place(m_left == LeftPlace); });
+}
+
+void Placement::start()
+{
+    place(false);
+    m_desktop.watchScreens(this, [this] { Screen_WorkAreaChange(); });
+}
+
+void Placement::Dodge()
+{
+    place(left() != LeftPlace);
+}
+
+float Placement::left() const
+{
+    // Until the screens settle, a move was the window manager's.
+    if (m_settling.isActive())
+        return m_left;
+    const int x = m_desktop.position(m_window).x();
+    return x == m_leftPixel ? m_left : Twips::fromPixels(x);
+}
+
+void Placement::Screen_WorkAreaChange()
+{
+    // The same rule as the dodge's: exactly at the left place stays there,
+    // anywhere else goes to the right place of the new work area. At once,
+    // while the window still sits where it was put, and again once settled.
+    place(left() == LeftPlace);
+    m_settling.start();
+}
+
+void Placement::place(bool atLeftPlace)
+{
+    // A failed query of the work area keeps the last right edge.
+    if (const auto area = m_desktop.workArea())
+        ScreenRightTwips = Twips::fromPixels(area->right);
+    m_left = atLeftPlace ? LeftPlace : ScreenRightTwips - RightPlaceOffset;
+    m_leftPixel = Twips::toPixels(m_left);
+    m_desktop.moveTo(m_window, m_leftPixel, Twips::toPixels(Top));
+}

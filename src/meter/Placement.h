@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Desktop.h"
+
+#include <QObject>
+#include <QTimer>
+
+// The gauge's two places near the top of the primary screen, at the work
+// area's right and the screen's left; it keeps to its side as screens change.
+class Placement : public QObject
+{
+public:
+    Placement(Desktop &desktop, QWidget *window);
+
+    // Puts the window at the right place, and follows the screens from now on.
+    void start();
+    // Jumps to the right place from exactly the left place, else to the left place.
+    void Dodge();
+    // The window's left edge in twips: exactly what was set while the window
+    // still sits on the pixel it was put on, else the pixel's twips.
+    float left() const;
+
+private:
+    // Back to the place at the side it is on, for the new screens.
+    void Screen_WorkAreaChange();
+    // At the left place, or the right place of the work area as it is now.
+    void place(bool atLeftPlace);
+
+    Desktop &m_desktop;
+    QWidget *const m_window;
+    float ScreenRightTwips = 0;
+    // The left edge last set, and the pixel it was put on.
+    float m_left = 0;
+    int m_leftPixel = 0;
+    // Runs from a change of the screens until they have been quiet a moment.
+    QTimer m_settling;
+};

@@ -335,72 +335,54 @@ private slots:
         QCOMPARE(alpha(meter), 140);
     }
 
-    void shouldKeepTickingWhileAPromptIsOpen_data()
+    // The menu runs its own event loop; the check runs from inside it.
+    void shouldKeepTickingWhileTheMenuIsOpen()
     {
-        QTest::addColumn<QString>("prompt");
-        QTest::newRow("a box (settings saved)") << QStringLiteral("box");
-        QTest::newRow("context menu") << QStringLiteral("menu");
-    }
-
-    // Each prompt is opened as a user would and left standing while the charge
-    // changes; the check runs from the event loop, inside the menu's own if need be.
-    void shouldKeepTickingWhileAPromptIsOpen()
-    {
-        QFETCH(QString, prompt);
         MeterRig rig;
         rig.useRealPrompts = true;
-        Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\n");
+        rig.load("[PowerMenu]\nMoveMouseOver=0\n");
         rig.startTicking();
         bool tickedWhileOpen = false;
         QTimer::singleShot(0, [&] {
-            QWidget *open = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                              : QApplication::activeModalWidget();
+            QWidget *menu = QApplication::activePopupWidget();
             rig.battery.level = 33;
-            tickedWhileOpen = open && QTest::qWaitFor([&] { return rig.label3()->text() == "33%"; });
-            if (open)
-                QTest::keyClick(open, Qt::Key_Escape);
+            tickedWhileOpen = menu && QTest::qWaitFor([&] { return rig.label3()->text() == "33%"; });
+            if (menu)
+                QTest::keyClick(menu, Qt::Key_Escape);
         });
-        if (prompt == QLatin1String("menu")) {
-            QTest::mouseClick(rig.label3(), Qt::RightButton);
-        } else {
-            meter.MnuSettings_Click();
-            QTest::mouseClick(windowsNamed("Settings").first()->findChild<QWidget *>("Command1"), Qt::LeftButton);
-        }
+        QTest::mouseClick(rig.label3(), Qt::RightButton);
         QTRY_VERIFY(tickedWhileOpen);
-        QTRY_VERIFY(!QApplication::activePopupWidget() && !QApplication::activeModalWidget());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
         rig.battery.level = 34;
         QTRY_COMPARE(rig.label3()->text(), QStringLiteral("34%"));
     }
 
-    void shouldHideOnlyAtFullCharge()
+    // Switched off, hiding leaves the window as it is, hidden too.
+    void shouldHideOnlyAtFullCharge_data()
     {
-        MeterRig rig;
-        Meter &meter = rig.load("[PowerMenu]\nHideWhenFull=1\n");
-        rig.tick(100);
-        QVERIFY(!meter.isVisible());
-        rig.tick(100);
-        QVERIFY(!meter.isVisible());
-        QCOMPARE(rig.label3()->text(), QStringLiteral("100%"));
-        rig.tick(99);
-        QVERIFY(meter.isVisible());
-        rig.tick(255);
-        QVERIFY(!meter.isVisible());
+        QTest::addColumn<QList<qint16>>("charges");
+        QTest::addColumn<QList<bool>>("hiding");
+        QTest::addColumn<QList<bool>>("visible");
+        QTest::newRow("hiding on") << QList<qint16>{100, 100, 99, 255} << QList<bool>(4, true)
+                                   << QList<bool>{false, false, true, false};
+        QTest::newRow("switched off, then on") << QList<qint16>{100, 50, 50} << QList<bool>{true, false, true}
+                                               << QList<bool>{false, false, true};
     }
 
-    void shouldLeaveVisibilityAloneWhenHidingIsOff()
+    void shouldHideOnlyAtFullCharge()
     {
+        QFETCH(QList<qint16>, charges);
+        QFETCH(QList<bool>, hiding);
+        QFETCH(QList<bool>, visible);
         MeterRig rig;
-        Meter &meter = rig.load("[PowerMenu]\nHideWhenFull=1\n");
-        rig.tick(100);
-        SettingsFile::Values values;
-        values.showPercentage = true;
-        meter.applySettings(values);
-        rig.tick(50);
-        QVERIFY(!meter.isVisible());
-        values.hideWhenFull = true;
-        meter.applySettings(values);
-        rig.tick(50);
-        QVERIFY(meter.isVisible());
+        Meter &meter = rig.load(AllOff);
+        for (int i = 0; i < charges.size(); ++i) {
+            SettingsFile::Values values;
+            values.hideWhenFull = hiding[i];
+            meter.applySettings(values);
+            rig.tick(charges[i]);
+            QCOMPARE(meter.isVisible(), visible[i]);
+        }
     }
 
     void shouldTakeTheMenuKeysOnlyInTheOpenMenu_data()

@@ -52,12 +52,10 @@ private slots:
             << QStringList{"BAT0/type=Battery", "BAT0/present=0", "BAT0/capacity=90",
                            "BAT1/type=Battery", "BAT1/present=1", "BAT1/capacity=30"} << 30 << 0;
         QTest::newRow("empty folder") << QStringList{} << 255 << 1;
-        QTest::newRow("capacity abc") << QStringList{"BAT0/type=Battery", "BAT0/capacity=abc"} << 255 << 1;
-        QTest::newRow("capacity empty") << QStringList{"BAT0/type=Battery", "BAT0/capacity="} << 255 << 1;
-        // Half-written files and drivers' oddities: no number, no battery.
-        for (const char *junk : {"12abc", "1e6", "0x10", "\u00bd", " "})
+        // Half-written files and drivers' oddities: a battery without a reading.
+        for (const char *junk : {"abc", "", "12abc", "1e6", "0x10", "\u00bd", " ", "150", "-5"})
             QTest::addRow("capacity '%s'", junk)
-                << QStringList{"BAT0/type=Battery", "BAT0/capacity=" + QString::fromUtf8(junk)} << 255 << 1;
+                << QStringList{"BAT0/type=Battery", "BAT0/capacity=" + QString::fromUtf8(junk)} << 255 << 0;
         QTest::newRow("negative energy falls back")
             << QStringList{"BAT0/type=Battery", "BAT0/energy_now=-5", "BAT0/energy_full=50", "BAT0/capacity=40"}
             << 40 << 0;
@@ -73,8 +71,6 @@ private slots:
         QTest::newRow("energy_full 0 falls back")
             << QStringList{"BAT0/type=Battery", "BAT0/energy_now=10", "BAT0/energy_full=0",
                            "BAT0/capacity=33"} << 33 << 0;
-        QTest::newRow("capacity 150 is no reading")
-            << QStringList{"BAT0/type=Battery", "BAT0/capacity=150"} << 255 << 0;
         QTest::newRow("energy above full")
             << QStringList{"BAT0/type=Battery", "BAT0/energy_now=60", "BAT0/energy_full=50"} << 100 << 0;
         QTest::newRow("mains online") << QStringList{"BAT0/type=Battery", "BAT0/capacity=50",
@@ -122,12 +118,12 @@ private slots:
         QCOMPARE(battery.acStatus(), 1);
     }
 
-    void shouldKeepTheLastChargeWhileCapacityIsOutOfRange()
+    void shouldKeepTheLastChargeWhileNoBatteryReads()
     {
         QVERIFY(m_tree.write({"BAT0/type=Battery", "BAT0/capacity=40"}));
         SysfsBattery battery(m_tree.root(), 0);
         QCOMPARE(battery.charge(), 40);
-        for (const char *bad : {"BAT0/capacity=150", "BAT0/capacity=-5"}) {
+        for (const char *bad : {"BAT0/capacity=150", "BAT0/capacity=-5", "BAT0/capacity=4x"}) {
             QVERIFY(m_tree.set(bad));
             QCOMPARE(battery.charge(), 40);
             QCOMPARE(battery.acStatus(), 0);

@@ -78,8 +78,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
-    void shouldFindTheBusSocket_data();
-    void shouldFindTheBusSocket();
     void shouldFollowChangesAndIgnoreGarbage_data();
     void shouldFollowChangesAndIgnoreGarbage();
     void shouldFetchInvalidatedPropertiesAgain();
@@ -152,22 +150,6 @@ void tst_UPowerBattery::cleanupTestCase()
     m_mock.waitForFinished();
     m_bus.kill();
     m_bus.waitForFinished();
-}
-
-void tst_UPowerBattery::shouldFindTheBusSocket_data()
-{
-    QTest::addColumn<QByteArray>("address");
-    QTest::addColumn<QByteArray>("socket");
-    QTest::newRow("unset") << QByteArray() << QByteArray("/var/run/dbus/system_bus_socket");
-    QTest::newRow("path and guid") << QByteArray("unix:path=/run/b,guid=1f") << QByteArray("/run/b");
-    QTest::newRow("first of two") << QByteArray("unix:path=/run/a;unix:path=/run/b") << QByteArray("/run/a");
-    QTest::newRow("tcp") << QByteArray("tcp:host=localhost,port=1") << QByteArray();
-}
-
-void tst_UPowerBattery::shouldFindTheBusSocket()
-{
-    QFETCH(QByteArray, address);
-    QTEST(SystemBattery::busSocket(address), "socket");
 }
 
 void tst_UPowerBattery::shouldFollowChangesAndIgnoreGarbage_data()

@@ -8,23 +8,22 @@
 
 namespace {
 
-// The trimmed text of a small attribute file; empty when the file is
-// missing, unreadable (a supply may vanish mid-scan) or too long to be one.
+// The trimmed text of a small attribute file; empty when the file is missing,
+// unreadable (a supply may vanish mid-scan), too long to be one, or holds a
+// NUL byte (where Qt's parsing of a number would stop).
 QByteArray attribute(const QString &dir, const char *name)
 {
     constexpr int longest = 64;
     QFile file(dir + QLatin1Char('/') + QLatin1String(name));
     const QByteArray text = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? file.read(longest) : QByteArray();
-    return text.size() < longest ? text.trimmed() : QByteArray();
+    return (text.size() < longest && !text.contains('\0')) ? text.trimmed() : QByteArray();
 }
 
 std::optional<qint64> number(const QString &dir, const char *name)
 {
-    const QByteArray text = attribute(dir, name);
     bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    // Qt's parsing stops at a NUL byte; such a value is not a number.
-    return (ok && !text.contains('\0')) ? std::optional(value) : std::nullopt;
+    const qint64 value = attribute(dir, name).toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
 }
 
 // Amounts left and when full (µWh or µAh), summed over the batteries that give them.
@@ -60,19 +59,6 @@ std::optional<double> addBattery(const QString &dir, Level &energy, Level &charg
     return (capacity && BatteryPercent::isReading(double(*capacity))) ? std::optional(double(*capacity)) : std::nullopt;
 }
 
-// Peripheral batteries (a mouse, a headset) and absent ones do not power the machine.
-bool isSystemBattery(const QByteArray &type, const QString &dir)
-{
-    return type == "Battery" && attribute(dir, "scope") != "Device" && number(dir, "present") != 0;
-}
-
-// USB supplies report 2 for a programmable port, so any positive value counts.
-bool isOnlineSupply(const QByteArray &type, const QString &dir)
-{
-    static const QList<QByteArray> types = {"Mains", "USB", "USB_C", "USB_PD", "USB_DCP", "USB_CDP", "USB_ACA"};
-    return types.contains(type) && number(dir, "online") > 0;
-}
-
 } // namespace
 
 SysfsBattery::SysfsBattery(QString root, int maxAgeMs)
@@ -80,24 +66,13 @@ SysfsBattery::SysfsBattery(QString root, int maxAgeMs)
 {
 }
 
-qint16 SysfsBattery::charge()
+const SysfsBattery &SysfsBattery::refreshIfStale()
 {
-    refreshIfStale();
-    return m_charge;
-}
-
-qint16 SysfsBattery::acStatus()
-{
-    refreshIfStale();
-    return m_acStatus;
-}
-
-void SysfsBattery::refreshIfStale()
-{
-    if (m_maxAgeMs > 0 && m_lastScan.isValid() && !m_lastScan.hasExpired(m_maxAgeMs))
-        return;
-    scan();
-    m_lastScan.start();
+    if (m_maxAgeMs == 0 || !m_lastScan.isValid() || m_lastScan.hasExpired(m_maxAgeMs)) {
+        scan();
+        m_lastScan.start();
+    }
+    return *this;
 }
 
 // Batteries are weighed by their size when they all report it the same way,
@@ -112,14 +87,17 @@ void SysfsBattery::scan()
     QStringList readable;
     QStringList unreadable;
     bool online = false;
+    static const QList<QByteArray> powerTypes = {"Mains", "USB", "USB_C", "USB_PD", "USB_DCP", "USB_CDP", "USB_ACA"};
     // Entries are symbolic links to folders, so list everything and let the
     // type attribute decide what is a supply.
     const QDir root(m_root);
     for (const QString &name : root.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
         const QString dir = root.filePath(name);
         const QByteArray type = attribute(dir, "type");
-        online = online || isOnlineSupply(type, dir);
-        if (!isSystemBattery(type, dir))
+        // USB supplies report 2 for a programmable port, so any positive value counts.
+        online = online || (powerTypes.contains(type) && number(dir, "online") > 0);
+        // Peripheral batteries (a mouse, a headset) and absent ones do not power the machine.
+        if (type != "Battery" || attribute(dir, "scope") == "Device" || number(dir, "present") == 0)
             continue;
         const std::optional<double> percent = addBattery(dir, energy, charge);
         percents += percent.value_or(0);

@@ -3,7 +3,6 @@
 #include "platform/BatteryStatus.h"
 
 #include <QElapsedTimer>
-#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -16,15 +15,14 @@ class SysfsBattery : public BatteryStatus
 public:
     static constexpr char powerSupplyRoot[] = "/sys/class/power_supply";
 
-    // root: the power-supply folder; maxAgeMs: how long a scan stays valid in
-    // ms (0 rescans on every read).
+    // root: the power-supply folder; maxAgeMs: how long a scan stays valid (0: rescan on every read).
     explicit SysfsBattery(QString root = QLatin1String(powerSupplyRoot), int maxAgeMs = 50);
 
-    qint16 charge() override;
-    qint16 acStatus() override;
+    qint16 charge() override { return refreshIfStale().m_charge; }
+    qint16 acStatus() override { return refreshIfStale().m_acStatus; }
 
 private:
-    void refreshIfStale();
+    const SysfsBattery &refreshIfStale();
     void scan();
 
     QString m_root;
@@ -32,7 +30,6 @@ private:
     QElapsedTimer m_lastScan; // invalid until the first scan
     qint16 m_charge = NoBattery;
     qint16 m_acStatus = 1;
-    // The batteries that gave a reading and those that gave none, logged
-    // when they change (and at the first scan, when there may be none).
+    // The batteries with and without a reading, logged at the first scan and on a change.
     std::optional<std::pair<QStringList, QStringList>> m_logged;
 };

@@ -40,12 +40,14 @@ SystemBattery::SystemBattery(QString sysfsRoot, QObject *parent)
     : QObject(parent), m_sysfs(std::move(sysfsRoot))
 {
     m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        load(m_manager);
-        load(m_device);
-    });
-    const QByteArray socket = busSocket(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"));
-    socket.isEmpty() ? takeBus() : probe(socket);
+    connect(&m_retry, &QTimer::timeout, this, &SystemBattery::load);
+    // Another transport than a socket file (rare) is taken without a probe.
+    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    if (address.isEmpty() || address.startsWith("unix:path="))
+        probe(address.isEmpty() ? QByteArray("/var/run/dbus/system_bus_socket")
+                                : address.mid(10).split(',').first().split(';').first());
+    else
+        takeBus();
 }
 
 qint16 SystemBattery::charge()
@@ -68,13 +70,6 @@ bool SystemBattery::servesUPower() const
 {
     return m_manager.cache.contains(onBattery) && m_device.cache.contains(isPresent)
         && (m_device.cache.contains(percentage) || !m_device.cache.value(isPresent).toBool());
-}
-
-QByteArray SystemBattery::busSocket(const QByteArray &address)
-{
-    if (address.isEmpty())
-        return "/var/run/dbus/system_bus_socket";
-    return address.startsWith("unix:path=") ? address.mid(10).split(',').first().split(';').first() : QByteArray();
 }
 
 // Qt connects to a bus synchronously, under a lock that every other
@@ -108,7 +103,7 @@ void SystemBattery::probe(const QByteArray &socket)
 void SystemBattery::takeBus()
 {
     if (m_probe) {
-        ::close(int(m_probe->socket()));
+        ::close(int(m_probe->socket())); // the notifier is off already
         m_probe.reset();
         qCInfo(lcBattery) << "The system bus answered";
     }
@@ -119,20 +114,19 @@ void SystemBattery::takeBus()
     }
     // A new owner (a restart, a hand-over) is asked afresh; none leaves the
     // kernel's values in charge.
-    m_watcher = std::make_unique<QDBusServiceWatcher>(service, m_bus, QDBusServiceWatcher::WatchForOwnerChange);
-    connect(m_watcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this, [this](auto, auto, const QString &owner) {
-        forget();
+    m_watcher.setConnection(m_bus);
+    m_watcher.addWatchedService(service);
+    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](auto, auto, const QString &owner) {
         qCInfo(lcBattery) << "UPower's owner on the system bus is now" << owner;
-        if (!owner.isEmpty())
-            m_retry.start(0);
+        forget();
+        m_retry.start(0);
     });
     // Signals follow the service name, so they resume by themselves with a new owner.
     for (const Object *object : {&m_manager, &m_device})
         m_bus.connect(service, object->path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                       SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
-    m_bus.connect({}, QStringLiteral("/org/freedesktop/DBus/Local"),
-                  QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
-                  SLOT(forget()));
+    m_bus.connect({}, QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                  QStringLiteral("Disconnected"), this, SLOT(forget())); // the bus itself went away
     m_retry.start(0);
 }
 
@@ -152,28 +146,30 @@ void SystemBattery::onPropertiesChanged(const QString &interface, const QVariant
     for (const QString &key : invalidated)
         object.cache.remove(key);
     if (!invalidated.isEmpty())
-        load(object);
+        load();
 }
 
 // A failure empties the object's cache, as its values may have gone with it
 // (a removed object). UPower on the bus that failed (late, or its object not
 // there yet) is asked again; UPower gone comes back through its watcher.
-void SystemBattery::load(Object &object)
+void SystemBattery::load()
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(service, object.path, propertiesInterface, QStringLiteral("GetAll"));
-    call << object.interface;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, &object](QDBusPendingCallWatcher *reply) {
-        reply->deleteLater();
-        if (!reply->isError())
-            return store(object, QDBusPendingReply<QVariantMap>(*reply).value());
-        object.cache.clear();
-        qCInfo(lcBattery) << "UPower did not answer for" << object.path << reply->error();
-        const QDBusError::ErrorType error = reply->error().type();
-        if (error != QDBusError::ServiceUnknown && error != QDBusError::Disconnected)
-            m_retry.start(retryMs);
-    });
+    for (Object *object : {&m_manager, &m_device}) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service, object->path, propertiesInterface, QStringLiteral("GetAll"));
+        call << object->interface;
+        auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, object](QDBusPendingCallWatcher *reply) {
+            reply->deleteLater();
+            if (!reply->isError())
+                return store(*object, QDBusPendingReply<QVariantMap>(*reply).value());
+            object->cache.clear();
+            qCInfo(lcBattery) << "UPower did not answer for" << object->path << reply->error();
+            const QDBusError::ErrorType error = reply->error().type();
+            if (error != QDBusError::ServiceUnknown && error != QDBusError::Disconnected)
+                m_retry.start(retryMs);
+        });
+    }
 }
 
 void SystemBattery::store(Object &object, const QVariantMap &values)

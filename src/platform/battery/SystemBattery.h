@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/BatteryStatus.h"
 #include "platform/battery/SysfsBattery.h"
 
 #include <QDBusConnection>
@@ -13,13 +12,11 @@
 
 class QDBusMessage;
 
-// The machine's battery status: UPower's while it is on the system bus and
-// has answered, the kernel's power-supply folders otherwise (no bus, a bus
-// that does not answer yet, no daemon, or the daemon restarting). Nothing
-// waits for the bus, and a read costs no bus traffic: UPower's properties
-// are kept in one cache per object (the daemon and its display device),
-// filled by an asynchronous GetAll, following the change signals, emptied
-// when the daemon's owner changes or the bus goes away.
+// The machine's battery status: UPower's once it has answered, the kernel's
+// otherwise. Nothing waits for the bus, and a read costs no bus traffic:
+// UPower's properties are kept in one cache per object (the daemon, its
+// display device), filled by an asynchronous GetAll, following the change
+// signals, emptied when the daemon's owner changes or the bus goes away.
 class SystemBattery : public QObject, public BatteryStatus
 {
     Q_OBJECT
@@ -30,12 +27,8 @@ public:
 
     qint16 charge() override;
     qint16 acStatus() override;
-    // True while the values come from UPower: both caches hold what the reads need.
+    // True while both caches hold what the reads need.
     bool servesUPower() const;
-
-    // The socket file that a D-Bus address (empty: the system bus's default)
-    // names first; empty for another transport, which is then not probed.
-    static QByteArray busSocket(const QByteArray &address);
 
 private slots:
     void onPropertiesChanged(const QString &interface, const QVariantMap &changed,
@@ -43,22 +36,17 @@ private slots:
     void forget();
 
 private:
-    struct Object
-    {
-        QString path;
-        QString interface;
-        QVariantMap cache;
-    };
+    struct Object { QString path; QString interface; QVariantMap cache; };
 
     void probe(const QByteArray &socket);
     void takeBus();
-    void load(Object &object);
+    void load();
     void store(Object &object, const QVariantMap &values);
 
     SysfsBattery m_sysfs;
     std::unique_ptr<QSocketNotifier> m_probe; // while the bus has not answered
     QDBusConnection m_bus{QString()};
-    std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    QDBusServiceWatcher m_watcher;
     Object m_manager{QStringLiteral("/org/freedesktop/UPower"), QStringLiteral("org.freedesktop.UPower"), {}};
     Object m_device{QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"),
                     QStringLiteral("org.freedesktop.UPower.Device"), {}};

@@ -25,8 +25,7 @@ const QString onBattery = QStringLiteral("OnBattery");
 constexpr int silenceMs = 1500; // how long the bus may stay silent before that is said
 constexpr int retryMs = 2000; // soon enough for a late UPower, seldom enough to cost nothing
 
-// Whether a value may replace the cached one: what the reads use must have
-// the type UPower documents (Percentage a double in 0..100, the flags booleans).
+// Whether a value may be cached: Percentage must be a double in 0..100, the flags booleans.
 bool isSane(const QString &key, const QVariant &value)
 {
     if (key == percentage)
@@ -72,10 +71,9 @@ bool SystemBattery::servesUPower() const
         && (m_device.cache.contains(percentage) || !m_device.cache.value(isPresent).toBool());
 }
 
-// Qt connects to a bus synchronously, under a lock that every other
-// connection (the session bus's too) waits for: a bus daemon that accepts but
-// never answers would stall the whole program. So a plain socket first sends
-// it the start of an authentication; any answer means the daemon is alive.
+// Qt connects to a bus synchronously, under a lock every connection (the session
+// bus's too) waits for, so a daemon that accepts but never answers would stall the
+// program. A plain socket asks first: any answer to an AUTH line lets Qt connect.
 void SystemBattery::probe(const QByteArray &socket)
 {
     sockaddr_un address = {AF_UNIX, {}};
@@ -89,6 +87,7 @@ void SystemBattery::probe(const QByteArray &socket)
         ::close(fd);
         return;
     }
+    m_probeSocket.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     m_probe = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(m_probe.get(), &QSocketNotifier::activated, this, [this] {
         m_probe->setEnabled(false); // and it goes once the call is back from it
@@ -103,8 +102,8 @@ void SystemBattery::probe(const QByteArray &socket)
 void SystemBattery::takeBus()
 {
     if (m_probe) {
-        ::close(int(m_probe->socket())); // the notifier is off already
         m_probe.reset();
+        m_probeSocket.close();
         qCInfo(lcBattery) << "The system bus answered";
     }
     m_bus = QDBusConnection::systemBus();

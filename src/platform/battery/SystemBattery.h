@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVariantMap>
@@ -44,6 +45,7 @@ private:
     void store(Object &object, const QVariantMap &values);
 
     SysfsBattery m_sysfs;
+    QFile m_probeSocket; // closed after its notifier
     std::unique_ptr<QSocketNotifier> m_probe; // while the bus has not answered
     QDBusConnection m_bus{QString()};
     QDBusServiceWatcher m_watcher;

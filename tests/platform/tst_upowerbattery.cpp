@@ -14,6 +14,9 @@
 #include <csignal>
 
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +90,7 @@ private slots:
     void shouldTakeUPowerThatAnswersLate();
     void shouldServeTheKernelsValuesWithoutABus();
     void shouldNotWaitForAStuckBus();
+    void shouldAskAgainWhileTheBusQueueIsFull();
     void shouldServeTheKernelsValuesWhenTheBusDies();
 
 private:
@@ -298,6 +302,35 @@ void tst_UPowerBattery::shouldNotWaitForAStuckBus()
     QVERIFY(child.waitForFinished(retryWaitMs));
     QCOMPARE(child.readAllStandardOutput(), QByteArray("upower 50 1\n"));
     QVERIFY((log + child.readAllStandardError()).contains("The system bus answered"));
+}
+
+// A daemon whose queue of new connections is full refuses one for now.
+void tst_UPowerBattery::shouldAskAgainWhileTheBusQueueIsFull()
+{
+    sockaddr_un address = {AF_UNIX, {}};
+    const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("full")));
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    auto connectTo = [&address] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 ? fd : -1;
+    };
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    QVERIFY(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+    QVERIFY(::listen(listener, 0) == 0);
+    while (connectTo() >= 0) { } // left open until the test ends
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+    SystemBattery source(m_sysfs.root());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toLocal8Bit());
+    QVERIFY(batteryLog.last().contains(QStringLiteral("Resource temporarily unavailable")));
+    QByteArray greeting;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK); // makes room
+        char text[64] = {};
+        if (fd >= 0 && QTest::qWaitFor([&] { return ::read(fd, text, sizeof text - 1) > 0; }, 500))
+            greeting = text + 1; // after the credentials byte
+        return greeting.startsWith("AUTH EXTERNAL");
+    }(), retryWaitMs);
+    ::close(listener);
 }
 
 void tst_UPowerBattery::shouldServeTheKernelsValuesWhenTheBusDies()

@@ -83,8 +83,11 @@ void SystemBattery::probe(const QByteArray &socket)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || ::write(fd, greeting.constData(), greeting.size()) != greeting.size()) {
-        qCInfo(lcBattery) << "No system bus at" << socket << std::strerror(errno) << "- reading the kernel's values";
+        const int error = errno;
         ::close(fd);
+        qCInfo(lcBattery) << "No system bus at" << socket << std::strerror(error) << "- reading the kernel's values";
+        if (error == EAGAIN) // the full queue of a busy or stuck daemon: asked again
+            QTimer::singleShot(retryMs, this, [this, socket] { probe(socket); });
         return;
     }
     m_probeSocket.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);

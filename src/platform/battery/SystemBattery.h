@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QVariantMap>
 
 #include <memory>
 

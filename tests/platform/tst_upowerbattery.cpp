@@ -78,27 +78,278 @@ public slots:
     void onChanged() { ++m_signals; }
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanupTestCase();
-    void shouldFollowChangesAndIgnoreGarbage_data();
-    void shouldFollowChangesAndIgnoreGarbage();
-    void shouldFetchInvalidatedPropertiesAgain();
-    void shouldSendNoMessagesWhileReading();
-    void shouldFollowUPowerAwayAndBack();
-    void shouldTakeUPowerThatAnswersLate_data();
-    void shouldTakeUPowerThatAnswersLate();
-    void shouldServeTheKernelsValuesWithoutABus();
-    void shouldNotWaitForAStuckBus();
-    void shouldAskAgainWhileTheBusQueueIsFull();
-    void shouldServeTheKernelsValuesWhenTheBusDies();
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QLoggingCategory::setFilterRules(QStringLiteral("dimmerling.battery.info=true"));
+        defaultHandler = qInstallMessageHandler(recordBatteryLog);
+        QVERIFY(m_sysfs.write({"BAT0/type=Battery", "BAT0/capacity=" + QString::number(sysfsCharge),
+                               "AC/type=Mains", "AC/online=0"}));
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-monitor")).isEmpty() || !probe.waitForFinished()
+            || probe.exitCode() != 0)
+            QSKIP("needs dbus-daemon, dbus-monitor and python3-dbusmock");
+        // Every system-bus user in this process must see the private bus.
+        m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("system_bus_socket"));
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toLocal8Bit());
+        m_bus.setStandardErrorFile(QProcess::nullDevice());
+        startLinked(m_bus, QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--config-file=") + qEnvironmentVariable("TESTS_SOURCE_DIR")
+                         + QStringLiteral("/platform/upower-system-bus.conf"),
+                     QStringLiteral("--nofork"), QStringLiteral("--address=") + m_address,
+                     QStringLiteral("--print-address=1")});
+        QVERIFY(m_bus.waitForReadyRead(10000)); // printed once it listens
+        QVERIFY(QDBusConnection::connectToBus(m_address, QStringLiteral("control")).isConnected());
+        // Delivered in the same turn as to the sources on this connection, so a
+        // counted signal has reached them too.
+        for (const QString &path : {manager, device})
+            QVERIFY(QDBusConnection::systemBus().connect(service, path,
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"), this, SLOT(onChanged())));
+    }
+
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); // bus trouble stays quiet
+        if (m_mock.state() == QProcess::NotRunning)
+            startMock();
+        mockCall(device, QStringLiteral("UpdateProperties"),
+                 {deviceInterface, QVariantMap{{"Percentage", 50.0}, {"IsPresent", true}}});
+        mockCall(manager, QStringLiteral("UpdateProperties"), {service, QVariantMap{{"OnBattery", false}}});
+    }
+
+    void cleanupTestCase()
+    {
+        m_mock.kill();
+        m_mock.waitForFinished();
+        m_bus.kill();
+        m_bus.waitForFinished();
+    }
+
+    void shouldFollowChangesAndIgnoreGarbage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QVariantMap>("changed");
+        QTest::addColumn<int>("charge");
+        QTest::addColumn<int>("ac");
+        QTest::newRow("halves round up") << device << deviceInterface << QVariantMap{{"Percentage", 57.5}} << 58 << 1;
+        QTest::newRow("on battery") << manager << service << QVariantMap{{"OnBattery", true}} << 50 << 0;
+        QTest::newRow("no battery present") << device << deviceInterface
+                                            << QVariantMap{{"IsPresent", false}, {"Percentage", 37.0}} << 255 << 1;
+        QTest::newRow("percentage above 100")
+            << device << deviceInterface << QVariantMap{{"Percentage", 250.0}} << 50 << 1;
+        QTest::newRow("percentage a string")
+            << device << deviceInterface << QVariantMap{{"Percentage", "57"}} << 50 << 1;
+        QTest::newRow("IsPresent a string")
+            << device << deviceInterface << QVariantMap{{"IsPresent", "false"}} << 50 << 1;
+        QTest::newRow("OnBattery a string") << manager << service << QVariantMap{{"OnBattery", "true"}} << 50 << 1;
+        QTest::newRow("OnBattery of the device")
+            << device << deviceInterface << QVariantMap{{"OnBattery", true}} << 50 << 1;
+        QTest::newRow("another interface")
+            << device << "org.example.Other" << QVariantMap{{"Percentage", 11.0}} << 50 << 1;
+    }
+
+    void shouldFollowChangesAndIgnoreGarbage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, interface);
+        QFETCH(QVariantMap, changed);
+        SystemBattery source(m_sysfs.root());
+        QTRY_VERIFY(source.servesUPower());
+        QCOMPARE(source.charge(), 50);
+        emitChange(path, interface, changed);
+        QTEST(int(source.charge()), "charge");
+        QTEST(int(source.acStatus()), "ac");
+    }
+
+    void shouldFetchInvalidatedPropertiesAgain()
+    {
+        SystemBattery source(m_sysfs.root());
+        QTRY_VERIFY(source.servesUPower());
+        emitChange(device, deviceInterface, {{"Percentage", 99.0}}); // the mock still holds 50
+        QCOMPARE(source.charge(), 99);
+        emitChange(device, deviceInterface, {}, {"Percentage"});
+        QTRY_COMPARE(source.charge(), 50);
+    }
+
+    void shouldSendNoMessagesWhileReading()
+    {
+        SystemBattery source(m_sysfs.root());
+        QTRY_VERIFY(source.servesUPower());
+        QProcess monitor;
+        startLinked(monitor, QStringLiteral("dbus-monitor"),
+                    {QStringLiteral("--address"), m_address, QStringLiteral("--profile"),
+                     QStringLiteral("sender='%1'").arg(QDBusConnection::systemBus().baseService())});
+        QByteArray seen;
+        QTRY_VERIFY((seen += monitor.readAllStandardOutput()).contains("NameLost")); // it listens
+        emitChange(device, deviceInterface, {{"Percentage", 23.0}});
+        for (int read = 0; read < 70; ++read) {
+            QCOMPARE(source.charge(), 23);
+            QCOMPARE(source.acStatus(), 1);
+        }
+        // A call of our own marks the end: anything else was sent while reading.
+        QDBusConnection::systemBus().interface()->isServiceRegistered(service);
+        QTRY_VERIFY((seen += monitor.readAllStandardOutput()).contains("NameHasOwner"));
+        const QByteArray sent = seen.mid(seen.indexOf('\n', seen.indexOf("NameLost")) + 1);
+        QCOMPARE(sent.count('\n'), 1);
+        monitor.kill();
+        monitor.waitForFinished();
+    }
+
+    void shouldFollowUPowerAwayAndBack()
+    {
+        SystemBattery source(m_sysfs.root());
+        QCOMPARE(source.charge(), sysfsCharge); // nothing waits for UPower
+        QTRY_COMPARE(source.charge(), 50);
+        m_mock.terminate();
+        m_mock.waitForFinished();
+        QTRY_VERIFY(!source.servesUPower());
+        QCOMPARE(source.charge(), sysfsCharge);
+        QCOMPARE(source.acStatus(), 0);
+        startMock();
+        QTRY_COMPARE(source.charge(), BatteryStatus::NoBattery); // the template's own display device
+        mockCall(device, QStringLiteral("UpdateProperties"),
+                 {deviceInterface, QVariantMap{{"Percentage", 71.0}, {"IsPresent", true}}});
+        QTRY_COMPARE(source.charge(), 71);
+        emitChange(device, deviceInterface, {{"Percentage", 72.6}});
+        QCOMPARE(source.charge(), 73);
+    }
+
+    void shouldTakeUPowerThatAnswersLate_data()
+    {
+        QTest::addColumn<bool>("stalled");
+        QTest::newRow("first answer after the call timed out") << true;
+        QTest::newRow("display device added later without a signal") << false;
+    }
+
+    void shouldTakeUPowerThatAnswersLate()
+    {
+        QFETCH(bool, stalled);
+        const pid_t mock = pid_t(m_mock.processId());
+        const auto resume = qScopeGuard([mock] { ::kill(mock, SIGCONT); });
+        if (stalled)
+            ::kill(mock, SIGSTOP); // the test bus fails calls to it after 2 s
+        else
+            mockCall(manager, QStringLiteral("RemoveObject"), {device});
+        const int failures = batteryLog.filter(QStringLiteral("UPower did not answer")).size();
+        SystemBattery source(m_sysfs.root());
+        QTRY_VERIFY_WITH_TIMEOUT(batteryLog.filter(QStringLiteral("UPower did not answer")).size() > failures,
+                                 retryWaitMs);
+        QVERIFY(!source.servesUPower());
+        QCOMPARE(source.charge(), sysfsCharge);
+        if (stalled)
+            ::kill(mock, SIGCONT);
+        else
+            mockCall(manager, QStringLiteral("Reset"), {}); // the template's objects again: no battery
+        QTRY_COMPARE_WITH_TIMEOUT(source.charge(), stalled ? 50 : 255, retryWaitMs);
+        QVERIFY(source.servesUPower());
+    }
+
+    void shouldServeTheKernelsValuesWithoutABus()
+    {
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_dir.filePath("nowhere")));
+        const int missing = batteryLog.filter(QStringLiteral("No system bus")).size();
+        SystemBattery source(m_sysfs.root());
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toLocal8Bit());
+        QTRY_COMPARE(batteryLog.filter(QStringLiteral("No system bus")).size(), missing + 1);
+        QVERIFY(!source.servesUPower());
+        QCOMPARE(source.charge(), sysfsCharge);
+        QCOMPARE(source.acStatus(), 0);
+    }
+
+    // A bus daemon that accepts connections but never answers: the source (in a
+    // child, whose system bus is not connected yet) must not wait for it.
+    void shouldNotWaitForAStuckBus()
+    {
+        ::kill(pid_t(m_bus.processId()), SIGSTOP);
+        const auto resume = qScopeGuard([this] { ::kill(pid_t(m_bus.processId()), SIGCONT); });
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dimmerling.battery.info=true"));
+        child.setProcessEnvironment(environment);
+        startLinked(child, QCoreApplication::applicationFilePath(), {QLatin1String(stuckProbe), m_sysfs.root()});
+        QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 10000);
+        QCOMPARE(child.readLine(), QByteArray("at once 33 0\n"));
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += child.readAllStandardError()).contains("system bus has not answered"), 10000);
+        ::kill(pid_t(m_bus.processId()), SIGCONT);
+        QVERIFY(child.waitForFinished(retryWaitMs));
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("upower 50 1\n"));
+        QVERIFY((log + child.readAllStandardError()).contains("The system bus answered"));
+    }
+
+    // A daemon whose queue of new connections is full refuses one for now.
+    void shouldAskAgainWhileTheBusQueueIsFull()
+    {
+        sockaddr_un address = {AF_UNIX, {}};
+        const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("full")));
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        auto connectTo = [&address] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 ? fd : -1;
+        };
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        QVERIFY(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listener, 0) == 0);
+        while (connectTo() >= 0) { } // left open until the test ends
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+        SystemBattery source(m_sysfs.root());
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toLocal8Bit());
+        QVERIFY(batteryLog.last().contains(QStringLiteral("Resource temporarily unavailable")));
+        QByteArray greeting;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK); // makes room
+            char text[64] = {};
+            if (fd >= 0 && QTest::qWaitFor([&] { return ::read(fd, text, sizeof text - 1) > 0; }, 500))
+                greeting = text + 1; // after the credentials byte
+            return greeting.startsWith("AUTH EXTERNAL");
+        }(), retryWaitMs);
+        ::close(listener);
+    }
+
+    void shouldServeTheKernelsValuesWhenTheBusDies()
+    {
+        SystemBattery source(m_sysfs.root());
+        QTRY_VERIFY(source.servesUPower());
+        m_bus.kill();
+        QTRY_VERIFY(!source.servesUPower());
+        QCOMPARE(source.charge(), sysfsCharge);
+    }
+
 
 private:
     QDBusConnection control() const { return QDBusConnection(QStringLiteral("control")); }
-    void startMock();
-    void mockCall(const QString &path, const QString &method, const QVariantList &args);
+    void startMock()
+    {
+        m_mock.setStandardOutputFile(QProcess::nullDevice());
+        m_mock.setStandardErrorFile(QProcess::nullDevice());
+        startLinked(m_mock, QStringLiteral("/usr/bin/python3"),
+                    {"-m", "dbusmock", "--system", "--template", "upower"});
+        QTRY_VERIFY_WITH_TIMEOUT(control().interface()->isServiceRegistered(service).value(), 10000);
+    }
+
+    void mockCall(const QString &path, const QString &method, const QVariantList &args)
+    {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Mock"), method);
+        call.setArguments(args);
+        const QDBusMessage reply = control().call(call);
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(method + ": " + reply.errorMessage()));
+    }
+
+    // One PropertiesChanged as UPower sends it, waited for.
     void emitChange(const QString &path, const QString &interface, const QVariantMap &changed,
-                    const QStringList &invalidated = {});
+                    const QStringList &invalidated = {})
+    {
+        const int before = m_signals;
+        mockCall(path, QStringLiteral("EmitSignal"),
+                 {QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                  QStringLiteral("sa{sv}as"),
+                  QVariantList{variant(interface), variant(changed), variant(invalidated)}});
+        QTRY_COMPARE(m_signals, before + 1);
+    }
 
     QTemporaryDir m_dir;
     SysfsTree m_sysfs;
@@ -107,268 +358,6 @@ private:
     QProcess m_mock;
     int m_signals = 0;
 };
-
-void tst_UPowerBattery::initTestCase()
-{
-    QVERIFY(m_dir.isValid());
-    QLoggingCategory::setFilterRules(QStringLiteral("dimmerling.battery.info=true"));
-    defaultHandler = qInstallMessageHandler(recordBatteryLog);
-    QVERIFY(m_sysfs.write({"BAT0/type=Battery", "BAT0/capacity=" + QString::number(sysfsCharge),
-                           "AC/type=Mains", "AC/online=0"}));
-    QProcess probe;
-    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-monitor")).isEmpty() || !probe.waitForFinished()
-        || probe.exitCode() != 0)
-        QSKIP("needs dbus-daemon, dbus-monitor and python3-dbusmock");
-    // Every system-bus user in this process must see the private bus.
-    m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("system_bus_socket"));
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toLocal8Bit());
-    m_bus.setStandardErrorFile(QProcess::nullDevice());
-    startLinked(m_bus, QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--config-file=") + qEnvironmentVariable("TESTS_SOURCE_DIR")
-                     + QStringLiteral("/platform/upower-system-bus.conf"),
-                 QStringLiteral("--nofork"), QStringLiteral("--address=") + m_address,
-                 QStringLiteral("--print-address=1")});
-    QVERIFY(m_bus.waitForReadyRead(10000)); // printed once it listens
-    QVERIFY(QDBusConnection::connectToBus(m_address, QStringLiteral("control")).isConnected());
-    // Delivered in the same turn as to the sources on this connection, so a
-    // counted signal has reached them too.
-    for (const QString &path : {manager, device})
-        QVERIFY(QDBusConnection::systemBus().connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"), this, SLOT(onChanged())));
-}
-
-void tst_UPowerBattery::init()
-{
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); // bus trouble stays quiet
-    if (m_mock.state() == QProcess::NotRunning)
-        startMock();
-    mockCall(device, QStringLiteral("UpdateProperties"),
-             {deviceInterface, QVariantMap{{"Percentage", 50.0}, {"IsPresent", true}}});
-    mockCall(manager, QStringLiteral("UpdateProperties"), {service, QVariantMap{{"OnBattery", false}}});
-}
-
-void tst_UPowerBattery::cleanupTestCase()
-{
-    m_mock.kill();
-    m_mock.waitForFinished();
-    m_bus.kill();
-    m_bus.waitForFinished();
-}
-
-void tst_UPowerBattery::shouldFollowChangesAndIgnoreGarbage_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("interface");
-    QTest::addColumn<QVariantMap>("changed");
-    QTest::addColumn<int>("charge");
-    QTest::addColumn<int>("ac");
-    QTest::newRow("halves round up") << device << deviceInterface << QVariantMap{{"Percentage", 57.5}} << 58 << 1;
-    QTest::newRow("on battery") << manager << service << QVariantMap{{"OnBattery", true}} << 50 << 0;
-    QTest::newRow("no battery present") << device << deviceInterface
-                                        << QVariantMap{{"IsPresent", false}, {"Percentage", 37.0}} << 255 << 1;
-    QTest::newRow("percentage above 100") << device << deviceInterface << QVariantMap{{"Percentage", 250.0}} << 50 << 1;
-    QTest::newRow("percentage a string") << device << deviceInterface << QVariantMap{{"Percentage", "57"}} << 50 << 1;
-    QTest::newRow("IsPresent a string") << device << deviceInterface << QVariantMap{{"IsPresent", "false"}} << 50 << 1;
-    QTest::newRow("OnBattery a string") << manager << service << QVariantMap{{"OnBattery", "true"}} << 50 << 1;
-    QTest::newRow("OnBattery of the device") << device << deviceInterface << QVariantMap{{"OnBattery", true}} << 50 << 1;
-    QTest::newRow("another interface") << device << "org.example.Other" << QVariantMap{{"Percentage", 11.0}} << 50 << 1;
-}
-
-void tst_UPowerBattery::shouldFollowChangesAndIgnoreGarbage()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, interface);
-    QFETCH(QVariantMap, changed);
-    SystemBattery source(m_sysfs.root());
-    QTRY_VERIFY(source.servesUPower());
-    QCOMPARE(source.charge(), 50);
-    emitChange(path, interface, changed);
-    QTEST(int(source.charge()), "charge");
-    QTEST(int(source.acStatus()), "ac");
-}
-
-void tst_UPowerBattery::shouldFetchInvalidatedPropertiesAgain()
-{
-    SystemBattery source(m_sysfs.root());
-    QTRY_VERIFY(source.servesUPower());
-    emitChange(device, deviceInterface, {{"Percentage", 99.0}}); // the mock still holds 50
-    QCOMPARE(source.charge(), 99);
-    emitChange(device, deviceInterface, {}, {"Percentage"});
-    QTRY_COMPARE(source.charge(), 50);
-}
-
-void tst_UPowerBattery::shouldSendNoMessagesWhileReading()
-{
-    SystemBattery source(m_sysfs.root());
-    QTRY_VERIFY(source.servesUPower());
-    QProcess monitor;
-    startLinked(monitor, QStringLiteral("dbus-monitor"),
-                {QStringLiteral("--address"), m_address, QStringLiteral("--profile"),
-                 QStringLiteral("sender='%1'").arg(QDBusConnection::systemBus().baseService())});
-    QByteArray seen;
-    QTRY_VERIFY((seen += monitor.readAllStandardOutput()).contains("NameLost")); // it listens
-    emitChange(device, deviceInterface, {{"Percentage", 23.0}});
-    for (int read = 0; read < 70; ++read) {
-        QCOMPARE(source.charge(), 23);
-        QCOMPARE(source.acStatus(), 1);
-    }
-    // A call of our own marks the end: anything else was sent while reading.
-    QDBusConnection::systemBus().interface()->isServiceRegistered(service);
-    QTRY_VERIFY((seen += monitor.readAllStandardOutput()).contains("NameHasOwner"));
-    const QByteArray sent = seen.mid(seen.indexOf('\n', seen.indexOf("NameLost")) + 1);
-    QCOMPARE(sent.count('\n'), 1);
-    monitor.kill();
-    monitor.waitForFinished();
-}
-
-void tst_UPowerBattery::shouldFollowUPowerAwayAndBack()
-{
-    SystemBattery source(m_sysfs.root());
-    QCOMPARE(source.charge(), sysfsCharge); // nothing waits for UPower
-    QTRY_COMPARE(source.charge(), 50);
-    m_mock.terminate();
-    m_mock.waitForFinished();
-    QTRY_VERIFY(!source.servesUPower());
-    QCOMPARE(source.charge(), sysfsCharge);
-    QCOMPARE(source.acStatus(), 0);
-    startMock();
-    QTRY_COMPARE(source.charge(), BatteryStatus::NoBattery); // the template's own display device
-    mockCall(device, QStringLiteral("UpdateProperties"),
-             {deviceInterface, QVariantMap{{"Percentage", 71.0}, {"IsPresent", true}}});
-    QTRY_COMPARE(source.charge(), 71);
-    emitChange(device, deviceInterface, {{"Percentage", 72.6}});
-    QCOMPARE(source.charge(), 73);
-}
-
-void tst_UPowerBattery::shouldTakeUPowerThatAnswersLate_data()
-{
-    QTest::addColumn<bool>("stalled");
-    QTest::newRow("first answer after the call timed out") << true;
-    QTest::newRow("display device added later without a signal") << false;
-}
-
-void tst_UPowerBattery::shouldTakeUPowerThatAnswersLate()
-{
-    QFETCH(bool, stalled);
-    const pid_t mock = pid_t(m_mock.processId());
-    const auto resume = qScopeGuard([mock] { ::kill(mock, SIGCONT); });
-    if (stalled)
-        ::kill(mock, SIGSTOP); // the test bus fails calls to it after 2 s
-    else
-        mockCall(manager, QStringLiteral("RemoveObject"), {device});
-    const int failures = batteryLog.filter(QStringLiteral("UPower did not answer")).size();
-    SystemBattery source(m_sysfs.root());
-    QTRY_VERIFY_WITH_TIMEOUT(batteryLog.filter(QStringLiteral("UPower did not answer")).size() > failures,
-                             retryWaitMs);
-    QVERIFY(!source.servesUPower());
-    QCOMPARE(source.charge(), sysfsCharge);
-    if (stalled)
-        ::kill(mock, SIGCONT);
-    else
-        mockCall(manager, QStringLiteral("Reset"), {}); // the template's objects again: no battery
-    QTRY_COMPARE_WITH_TIMEOUT(source.charge(), stalled ? 50 : 255, retryWaitMs);
-    QVERIFY(source.servesUPower());
-}
-
-void tst_UPowerBattery::shouldServeTheKernelsValuesWithoutABus()
-{
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_dir.filePath("nowhere")));
-    const int missing = batteryLog.filter(QStringLiteral("No system bus")).size();
-    SystemBattery source(m_sysfs.root());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toLocal8Bit());
-    QTRY_COMPARE(batteryLog.filter(QStringLiteral("No system bus")).size(), missing + 1);
-    QVERIFY(!source.servesUPower());
-    QCOMPARE(source.charge(), sysfsCharge);
-    QCOMPARE(source.acStatus(), 0);
-}
-
-// A bus daemon that accepts connections but never answers: the source (in a
-// child, whose system bus is not connected yet) must not wait for it.
-void tst_UPowerBattery::shouldNotWaitForAStuckBus()
-{
-    ::kill(pid_t(m_bus.processId()), SIGSTOP);
-    const auto resume = qScopeGuard([this] { ::kill(pid_t(m_bus.processId()), SIGCONT); });
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dimmerling.battery.info=true"));
-    child.setProcessEnvironment(environment);
-    startLinked(child, QCoreApplication::applicationFilePath(), {QLatin1String(stuckProbe), m_sysfs.root()});
-    QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 10000);
-    QCOMPARE(child.readLine(), QByteArray("at once 33 0\n"));
-    QByteArray log;
-    QTRY_VERIFY_WITH_TIMEOUT((log += child.readAllStandardError()).contains("system bus has not answered"), 10000);
-    ::kill(pid_t(m_bus.processId()), SIGCONT);
-    QVERIFY(child.waitForFinished(retryWaitMs));
-    QCOMPARE(child.readAllStandardOutput(), QByteArray("upower 50 1\n"));
-    QVERIFY((log + child.readAllStandardError()).contains("The system bus answered"));
-}
-
-// A daemon whose queue of new connections is full refuses one for now.
-void tst_UPowerBattery::shouldAskAgainWhileTheBusQueueIsFull()
-{
-    sockaddr_un address = {AF_UNIX, {}};
-    const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("full")));
-    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    auto connectTo = [&address] {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 ? fd : -1;
-    };
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    QVERIFY(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
-    QVERIFY(::listen(listener, 0) == 0);
-    while (connectTo() >= 0) { } // left open until the test ends
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
-    SystemBattery source(m_sysfs.root());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toLocal8Bit());
-    QVERIFY(batteryLog.last().contains(QStringLiteral("Resource temporarily unavailable")));
-    QByteArray greeting;
-    QTRY_VERIFY_WITH_TIMEOUT([&] {
-        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK); // makes room
-        char text[64] = {};
-        if (fd >= 0 && QTest::qWaitFor([&] { return ::read(fd, text, sizeof text - 1) > 0; }, 500))
-            greeting = text + 1; // after the credentials byte
-        return greeting.startsWith("AUTH EXTERNAL");
-    }(), retryWaitMs);
-    ::close(listener);
-}
-
-void tst_UPowerBattery::shouldServeTheKernelsValuesWhenTheBusDies()
-{
-    SystemBattery source(m_sysfs.root());
-    QTRY_VERIFY(source.servesUPower());
-    m_bus.kill();
-    QTRY_VERIFY(!source.servesUPower());
-    QCOMPARE(source.charge(), sysfsCharge);
-}
-
-void tst_UPowerBattery::startMock()
-{
-    m_mock.setStandardOutputFile(QProcess::nullDevice());
-    m_mock.setStandardErrorFile(QProcess::nullDevice());
-    startLinked(m_mock, QStringLiteral("/usr/bin/python3"),
-                {"-m", "dbusmock", "--system", "--template", "upower"});
-    QTRY_VERIFY_WITH_TIMEOUT(control().interface()->isServiceRegistered(service).value(), 10000);
-}
-
-void tst_UPowerBattery::mockCall(const QString &path, const QString &method, const QVariantList &args)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Mock"), method);
-    call.setArguments(args);
-    const QDBusMessage reply = control().call(call);
-    QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(method + ": " + reply.errorMessage()));
-}
-
-// One PropertiesChanged as UPower sends it, waited for.
-void tst_UPowerBattery::emitChange(const QString &path, const QString &interface, const QVariantMap &changed,
-                                   const QStringList &invalidated)
-{
-    const int before = m_signals;
-    mockCall(path, QStringLiteral("EmitSignal"),
-             {QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-              QStringLiteral("sa{sv}as"), QVariantList{variant(interface), variant(changed), variant(invalidated)}});
-    QTRY_COMPARE(m_signals, before + 1);
-}
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,7 @@
 #include "platform/battery/SystemBattery.h"
 
 #include "common/Logging.h"
+#include "platform/BusProbe.h"
 #include "platform/battery/BatteryPercent.h"
 
 #include <QDBusMessage>
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -40,13 +39,13 @@ SystemBattery::SystemBattery(QString sysfsRoot, QObject *parent)
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &SystemBattery::load);
-    // Another transport than a socket file (rare) is taken without a probe.
-    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    if (address.isEmpty() || address.startsWith("unix:path="))
-        probe(address.isEmpty() ? QByteArray("/var/run/dbus/system_bus_socket")
-                                : address.mid(10).split(',').first().split(';').first());
-    else
+    // Another transport than a local socket (rare) is taken without a probe.
+    const QByteArray socket =
+        BusProbe::socketOf(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"), "/var/run/dbus/system_bus_socket");
+    if (socket.isEmpty())
         takeBus();
+    else
+        probe(socket);
 }
 
 qint16 SystemBattery::charge()
@@ -71,20 +70,12 @@ bool SystemBattery::servesUPower() const
         && (m_device.cache.contains(percentage) || !m_device.cache.value(isPresent).toBool());
 }
 
-// Qt connects to a bus synchronously, under a lock every connection (the session
-// bus's too) waits for, so a daemon that accepts but never answers would stall the
-// program. A plain socket asks first: any answer to an AUTH line lets Qt connect.
+// Any answer to the probe lets Qt connect (see BusProbe).
 void SystemBattery::probe(const QByteArray &socket)
 {
-    sockaddr_un address = {AF_UNIX, {}};
-    std::strncpy(address.sun_path, socket.constData(), sizeof address.sun_path - 1);
-    const QByteArray greeting =
-        QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n";
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-        || ::write(fd, greeting.constData(), greeting.size()) != greeting.size()) {
+    const int fd = BusProbe::greet(socket);
+    if (fd < 0) {
         const int error = errno;
-        ::close(fd);
         qCInfo(lcBattery) << "No system bus at" << socket << std::strerror(error) << "- reading the kernel's values";
         if (error == EAGAIN) // the full queue of a busy or stuck daemon: asked again
             QTimer::singleShot(retryMs, this, [this, socket] { probe(socket); });

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -30,15 +31,19 @@ const QString FrameStyle = QStringLiteral(
     "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
     "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }");
 
-// The settings file as the warning names it: the home folder as "~", and a
-// line break allowed after each "/", so that a long path wraps, not cut off.
-QString notePath(const QString &path)
+// The settings file as the warning names it: the home folder as "~", and
+// a path too long for one line of the label shortened in the middle of its
+// folders, the file's own name always whole.
+QString notePath(const QString &path, const QLabel *label)
 {
     QString shown = QDir::toNativeSeparators(path);
     const QString home = QDir::homePath() + QLatin1Char('/');
     if (shown.startsWith(home))
         shown = QStringLiteral("~/") + shown.mid(home.size());
-    return shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    const QString name = shown.mid(shown.lastIndexOf(QLatin1Char('/')));
+    const QFontMetrics metrics(label->font());
+    const int room = label->width() - metrics.horizontalAdvance(name + QLatin1Char('.'));
+    return metrics.elidedText(shown.chopped(name.size()), Qt::ElideMiddle, room) + name;
 }
 
 template <typename Control>
@@ -75,11 +80,7 @@ Settings::Settings(SettingsStore &settings, ApplySettings applySettings, const P
     , OptionEnableTray(makeControl<QCheckBox>(Frame1, QStringLiteral("OptionEnableTray"),
                                               tr("Enable tray icon"), 120, 600, 4215, 255))
     , Label1(DialogWindow::label(Frame1, QStringLiteral("Label1"), tr("WARNING:"), 120, 960, 1095, 255))
-    , Label2(DialogWindow::label(Frame1, QStringLiteral("Label2"),
-                         tr("You remove some of Dimmerling's functionality if you disable these functions. "
-                            "Those settings can be re-enabled by editing %1.")
-                             .arg(notePath(m_settings.path())),
-                         120, 1200, 4215, 615))
+    , Label2(DialogWindow::label(Frame1, QStringLiteral("Label2"), QString(), 120, 1200, 4215, 615))
     , Command2(makeControl<QPushButton>(this, QStringLiteral("Command2"), tr("Cancel"), 2040, 4560, 1215, 375))
     , Command1(makeControl<QPushButton>(this, QStringLiteral("Command1"), tr("Save"), 3360, 4560, 1215, 375))
 {
@@ -100,6 +101,10 @@ void Settings::arrangeControls()
     bold.setBold(true);
     Label1->setFont(bold);
     DialogWindow::setTextColour(Label1, WarningRed);
+    Label2->setText(tr("You remove some of Dimmerling's functionality if you disable these functions. "
+                       "Those settings can be re-enabled by editing %1.")
+                        .arg(notePath(m_settings.path(), Label2)));
+    Label2->setToolTip(QDir::toNativeSeparators(m_settings.path()));
     Label2->setWordWrap(true);
     DialogWindow::fitText(Label2);
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // The settings file: one section, six on/off keys.
 namespace SettingsFile {
@@ -12,6 +16,8 @@ inline const QString EnableTray = QStringLiteral("EnableTray");
 inline const QString HideWhenFull = QStringLiteral("HideWhenFull");
 inline const QString WarnBelow20 = QStringLiteral("WarnBelow20");
 inline const QString ShowPercentage = QStringLiteral("ShowPercentage");
+// In the order the settings dialog writes them.
+inline const QStringList Keys{MoveMouseOver, EnableSettings, EnableTray, HideWhenFull, WarnBelow20, ShowPercentage};
 inline const QString On = QStringLiteral("1");
 inline const QString Off = QStringLiteral("0");
 // The file that ships with the program, built into it.
@@ -36,9 +42,17 @@ struct Values
     bool showPercentage = false;
 };
 
-// The settings as reader takes them from the file at path (see
-// SettingsLocation::readFrom()).
-Values load(const QString &path, Reader reader);
+// The settings in a file's content as reader takes them.
+Values values(const QByteArray &content, Reader reader);
+
+// content with the six keys written in the dialog's order.
+QByteArray withValues(const QByteArray &content, const Values &values);
+
+// Reads the file at path and commits change(content) once, under a lock that
+// keeps two gauges of one user from mixing their saves; a missing file reads
+// as empty, and one that would not change is not written. False, with the
+// file as it was and reason set, when it could not be read or written.
+bool update(const QString &path, const std::function<QByteArray(const QByteArray &)> &change, QString *reason);
 
 } // namespace SettingsFile
 

@@ -3,7 +3,6 @@
 #include "common/Logging.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -18,22 +17,10 @@
 namespace {
 
 constexpr qint64 MaxSize = 1024 * 1024;
-constexpr int MaxLinks = 40; // the kernel's own limit
 
-QString systemError(int error = errno)
+QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("it is a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("it is a named pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("it is a device");
-    return QStringLiteral("it is not a regular file");
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 QString whyNotText(const QByteArray &content)
@@ -42,57 +29,38 @@ QString whyNotText(const QByteArray &content)
         return QStringLiteral("it is larger than 1 MiB");
     if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF"))
         return QStringLiteral("it is UTF-16 text, not 8-bit text");
-    if (content.left(content.indexOf('\n')).contains('\0'))
-        return QStringLiteral("it holds NUL bytes, not text");
-    return {};
+    return content.left(content.indexOf('\n')).contains('\0') ? QStringLiteral("it holds NUL bytes, not text")
+                                                               : QString();
 }
 
-// The file named in folder; its link's target when it is a link, refused
-// where the kernel's protected_symlinks rule would refuse it: another
-// user's link (not root's) in a folder every user may write.
-QString linkTarget(const QString &folder, const QString &there, bool *isLink, QString *reason)
-{
-    struct stat link = {};
-    const QByteArray name = QFile::encodeName(there);
-    *isLink = ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode);
-    if (!*isLink)
-        return there;
-    if (link.st_uid != ::geteuid() && link.st_uid != 0 && AtomicFile::isOpenToAll(folder)) {
-        *reason = QStringLiteral("%1 is another user's link in a folder every user may write").arg(there);
-        std::fprintf(stderr, "dimmerling: not following %s\n", qPrintable(*reason));
-        return {};
-    }
-    char target[PATH_MAX];
-    const ssize_t size = ::readlink(name.constData(), target, sizeof target);
-    const QString text = QFile::decodeName(QByteArray(target, size < 0 ? 0 : size));
-    return QDir(folder).filePath(text);
-}
-
-// The file the kernel opens for path: a link's text is read from the folder
-// the link really lives in, so "../x" behind a linked folder is not taken
-// as plain text (QSaveFile and QFileInfo::symLinkTarget would).
+// The file the kernel opens for path. Each link's text counts from the folder
+// the link really lives in (QSaveFile and QFileInfo::symLinkTarget clean it
+// as text, so "../x" behind a linked folder would name another file). A link
+// is refused where the kernel's protected_symlinks rule would refuse it:
+// another user's (not root's) in a folder every user may write.
 QString resolved(QString path, QString *reason)
 {
-    for (int depth = 0; depth < MaxLinks; ++depth) {
+    for (int links = 0; links <= 40; ++links) { // the kernel's own limit
         const QFileInfo info(path);
         const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-        if (folder.isEmpty()) {
-            *reason = QStringLiteral("its folder %1 is not there").arg(info.absolutePath());
+        const QByteArray there = QFile::encodeName(QDir(folder).filePath(info.fileName()));
+        struct stat link = {};
+        if (folder.isEmpty() || ::lstat(there.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            *reason = folder.isEmpty() ? QStringLiteral("its folder %1 is not there").arg(info.absolutePath()) : QString();
+            return folder.isEmpty() ? QString() : QFile::decodeName(there);
+        }
+        if (link.st_uid != ::geteuid() && link.st_uid != 0 && AtomicFile::isOpenToAll(folder)) {
+            *reason = QStringLiteral("%1 is another user's link in a folder every user may write")
+                          .arg(QFile::decodeName(there));
+            std::fprintf(stderr, "dimmerling: not following %s\n", qPrintable(*reason));
             return {};
         }
-        bool isLink = false;
-        path = linkTarget(folder, QDir(folder).filePath(info.fileName()), &isLink, reason);
-        if (!isLink || path.isEmpty())
-            return path;
+        char target[PATH_MAX];
+        const ssize_t size = ::readlink(there.constData(), target, sizeof target);
+        path = QDir(folder).filePath(QFile::decodeName(QByteArray(target, qMax<ssize_t>(size, 0))));
     }
-    *reason = systemError(ELOOP);
+    *reason = QStringLiteral("too many links");
     return {};
-}
-
-bool failed(QString *reason, const QString &why)
-{
-    *reason = why;
-    return false;
 }
 
 // Without the whole-file guarantee: the only way to keep a file that no new
@@ -100,21 +68,20 @@ bool failed(QString *reason, const QString &why)
 bool writeInPlace(const QString &target, const QByteArray &content, QString *reason)
 {
     QFile file(target);
-    if (!file.open(QIODevice::ReadWrite) || file.write(content) != content.size() || !file.resize(content.size())
-        || !file.flush())
-        return failed(reason, file.errorString());
-    qCInfo(lcSettings, "saved %s in place", qPrintable(target));
-    return true;
+    const bool written = file.open(QIODevice::ReadWrite) && file.write(content) == content.size()
+        && file.resize(content.size()) && file.flush();
+    *reason = written ? QString() : file.errorString();
+    return written;
 }
 
-// Root saving a user's file must not take it over: QSaveFile keeps the
-// mode only.
-bool keepOwner(int file, const QFileInfo &old)
+// QSaveFile keeps the mode as Qt sees it (root's own rights added) and not
+// the owner: root saving a user's file must not take it over.
+bool keepOwnerAndMode(int file, const struct stat &old)
 {
     struct stat now = {};
     return ::fstat(file, &now) == 0
-        && ((now.st_uid == old.ownerId() && now.st_gid == old.groupId())
-            || ::fchown(file, old.ownerId(), old.groupId()) == 0);
+        && ((now.st_uid == old.st_uid && now.st_gid == old.st_gid) || ::fchown(file, old.st_uid, old.st_gid) == 0)
+        && ::fchmod(file, old.st_mode & 07777) == 0;
 }
 
 } // namespace
@@ -130,9 +97,9 @@ QString AtomicFile::read(const QString &path, QByteArray *content)
     QFile file;
     if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)
         || !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const QString why = S_ISREG(status.st_mode) ? systemError() : kindOf(status.st_mode);
         ::close(handle);
-        return why;
+        return S_ISDIR(status.st_mode) ? QStringLiteral("it is a folder")
+                                       : QStringLiteral("it is not a regular file (a pipe or a device)");
     }
     // One byte past the limit tells a larger file, however large it is.
     *content = file.read(MaxSize + 1);
@@ -145,20 +112,27 @@ QString AtomicFile::read(const QString &path, QByteArray *content)
 bool AtomicFile::write(const QString &path, const QByteArray &content, QString *reason)
 {
     const QString target = resolved(path, reason);
+    struct stat old = {};
+    const bool exists = !target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &old) == 0;
     if (target.isEmpty())
         return false;
-    const QFileInfo old(target);
     // A new file would be this user's.
-    if (old.exists() && ::geteuid() != 0 && old.ownerId() != ::geteuid())
+    if (exists && ::geteuid() != 0 && old.st_uid != ::geteuid())
         return writeInPlace(target, content, reason);
+    // QSaveFile's temporary name is the file's and 7 bytes more.
+    if (exists && QFile::encodeName(QFileInfo(target).fileName()).size() > NAME_MAX - 7) {
+        *reason = QStringLiteral("its name is too long to replace it safely");
+        return false;
+    }
     QSaveFile file(target);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(reason, file.errorString());
-    if (old.exists() && !keepOwner(int(file.handle()), old))
+    if (file.open(QIODevice::WriteOnly) && exists && !keepOwnerAndMode(int(file.handle()), old))
         return writeInPlace(target, content, reason);
-    if (file.write(content) != content.size() || !file.commit())
-        return failed(reason, file.errorString());
+    // Qt 6.4 commits even when the buffered bytes never reached the disk.
+    if (!file.isOpen() || file.write(content) != content.size() || !file.flush() || !file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
     qCInfo(lcSettings, "saved %s", qPrintable(target));
     return true;
 }

@@ -1,37 +1,25 @@
 #include "settings/IniText.h"
 
-#include <QByteArrayView>
-
 namespace {
 
-constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
 
-// One line as offsets into the file's bytes, so parsing copies nothing.
+// Offsets of one line: its text ends before the line ending, at end.
 struct Line
 {
-    qsizetype begin = 0; // first byte of the text
-    qsizetype end = 0;   // end of the text, before the line ending
-    qsizetype next = 0;  // first byte of the following line
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
 };
 
-// Blank lines and comments are Nothing; lines with neither a header nor an
-// '=' are Other, and still count as the section's content.
-enum class Kind { Nothing, Header, Key, Other };
-
-struct Entry
-{
-    Kind kind = Kind::Other;
-    QByteArrayView name;
-    QByteArrayView value;
-};
-
-// Where a key is, or where it would go.
+// Where a key is, or where it would go: after the section's last line
+// that is neither blank nor a comment.
 struct Location
 {
     bool sectionFound = false;
     bool keyFound = false;
-    Line keyLine; // the key's line, when found
-    Line anchor;  // the section's last line that is neither blank nor a comment
+    Line key;
+    Line anchor;
     QByteArrayView value;
 };
 
@@ -42,30 +30,22 @@ bool isBlank(char c)
 
 QByteArrayView trimmed(QByteArrayView text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.sliced(first, last - first);
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
 }
 
 // ASCII only: bytes above 127 belong to whatever code page the file uses.
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    }
-    return true;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+qsizetype bodyStart(QByteArrayView content)
+{
+    return content.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
 }
 
 Line lineAt(QByteArrayView content, qsizetype begin)
@@ -73,55 +53,34 @@ Line lineAt(QByteArrayView content, qsizetype begin)
     const qsizetype newline = content.indexOf('\n', begin);
     if (newline < 0)
         return {begin, content.size(), content.size()};
-    const bool crlf = newline > begin && content[newline - 1] == '\r';
-    return {begin, crlf ? newline - 1 : newline, newline + 1};
+    return {begin, newline > begin && content[newline - 1] == '\r' ? newline - 1 : newline, newline + 1};
 }
 
-Entry classify(QByteArrayView text)
-{
-    const QByteArrayView line = trimmed(text);
-    if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
-        return {Kind::Nothing, {}, {}};
-    if (line.startsWith('[')) {
-        const qsizetype close = line.indexOf(']');
-        if (close < 0)
-            return {};
-        return {Kind::Header, trimmed(line.sliced(1, close - 1)), {}};
-    }
-    const qsizetype equals = line.indexOf('=');
-    if (equals < 0)
-        return {};
-    return {Kind::Key, trimmed(line.first(equals)), trimmed(line.sliced(equals + 1))};
-}
-
-qsizetype bodyStart(QByteArrayView content)
-{
-    return content.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
-}
-
-// Scans only up to the end of the first matching section: later duplicates
-// never count, and the rest of the file need not be read.
+// Reads only up to the end of the first matching section: later duplicates
+// never count.
 Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView key)
 {
     Location found;
     for (qsizetype at = bodyStart(content); at < content.size();) {
         const Line line = lineAt(content, at);
         at = line.next;
-        const Entry entry = classify(content.sliced(line.begin, line.end - line.begin));
-        if (entry.kind == Kind::Header) {
+        const QByteArrayView text = trimmed(content.sliced(line.begin, line.end - line.begin));
+        if (text.isEmpty() || text.startsWith(';') || text.startsWith('#'))
+            continue;
+        const qsizetype close = text.startsWith('[') ? text.indexOf(']') : -1;
+        if (close > 0) {
             if (found.sectionFound)
                 break;
-            found.sectionFound = sameName(entry.name, section);
+            found.sectionFound = sameName(trimmed(text.sliced(1, close - 1)), section);
             found.anchor = line;
             continue;
         }
-        if (!found.sectionFound || entry.kind == Kind::Nothing)
+        if (!found.sectionFound)
             continue;
         found.anchor = line;
-        if (entry.kind == Kind::Key && sameName(entry.name, key)) {
-            found.keyFound = true;
-            found.keyLine = line;
-            found.value = entry.value;
+        const qsizetype equals = text.startsWith('[') ? -1 : text.indexOf('=');
+        if (equals >= 0 && sameName(trimmed(text.first(equals)), key)) {
+            found = {true, true, line, line, trimmed(text.sliced(equals + 1))};
             break;
         }
     }
@@ -137,68 +96,41 @@ bool hasLineBreak(QByteArrayView text)
 QByteArray lineEnding(QByteArrayView content)
 {
     const qsizetype newline = content.indexOf('\n');
-    return (newline > 0 && content[newline - 1] == '\r') ? QByteArray("\r\n") : QByteArray("\n");
-}
-
-QByteArray replaced(const QByteArray &content, const Line &line, const QByteArray &entry)
-{
-    QByteArray result = content;
-    return result.replace(line.begin, line.end - line.begin, entry);
-}
-
-QByteArray inserted(const QByteArray &content, const Line &after, const QByteArray &entry)
-{
-    QByteArray result = content;
-    if (after.next == after.end) // last line of a file without a final line ending
-        return result.insert(after.end, lineEnding(content) + entry);
-    return result.insert(after.next, entry + lineEnding(content));
-}
-
-QByteArray appended(const QByteArray &content, QByteArrayView section, const QByteArray &entry)
-{
-    const QByteArray eol = lineEnding(content);
-    QByteArray result = content;
-    if (result.size() > bodyStart(content) && !result.endsWith('\n'))
-        result += eol;
-    return result + '[' + section.toByteArray() + ']' + eol + entry + eol;
+    return newline > 0 && content[newline - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
 }
 
 } // namespace
 
-namespace IniText {
-
-bool isStorable(QByteArrayView section, QByteArrayView key, QByteArrayView value)
+bool IniText::isStorable(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     const QByteArrayView name = trimmed(key);
-    if (name.isEmpty() || name.contains('=') || name.startsWith(';') || name.startsWith('#')
-        || name.startsWith('['))
-        return false;
-    return !section.contains(']') && !hasLineBreak(section) && !hasLineBreak(key)
+    return !name.isEmpty() && !name.contains('=') && !name.startsWith(';') && !name.startsWith('#')
+        && !name.startsWith('[') && !section.contains(']') && !hasLineBreak(section) && !hasLineBreak(key)
         && !hasLineBreak(value);
 }
 
-QByteArray valueIn(const QByteArray &content, const QByteArray &section, const QByteArray &key)
+QByteArray IniText::valueIn(const QByteArray &content, const QByteArray &section, const QByteArray &key)
 {
-    const QByteArrayView name = trimmed(key);
-    if (name.isEmpty())
-        return {};
-    const Location found = locate(content, trimmed(section), name);
-    return found.keyFound ? found.value.toByteArray() : QByteArray();
+    const Location found = locate(content, trimmed(section), trimmed(key));
+    return found.keyFound && !trimmed(key).isEmpty() ? found.value.toByteArray() : QByteArray();
 }
 
-QByteArray withValue(const QByteArray &content, const QByteArray &section, const QByteArray &key,
-                     const QByteArray &value)
+QByteArray IniText::withValue(const QByteArray &content, const QByteArray &section, const QByteArray &key,
+                              const QByteArray &value)
 {
     if (!isStorable(section, key, value))
         return content;
-    const QByteArrayView sectionName = trimmed(section);
     const QByteArray entry = trimmed(key).toByteArray() + '=' + value;
-    const Location found = locate(content, sectionName, trimmed(key));
+    const QByteArray eol = lineEnding(content);
+    const Location found = locate(content, trimmed(section), trimmed(key));
+    QByteArray result = content;
     if (found.keyFound)
-        return replaced(content, found.keyLine, entry);
+        return result.replace(found.key.begin, found.key.end - found.key.begin, entry);
+    if (found.sectionFound && found.anchor.next == found.anchor.end) // the last line, without a line ending
+        return result.insert(found.anchor.end, eol + entry);
     if (found.sectionFound)
-        return inserted(content, found.anchor, entry);
-    return appended(content, sectionName, entry);
+        return result.insert(found.anchor.next, entry + eol);
+    if (result.size() > bodyStart(content) && !result.endsWith('\n'))
+        result += eol;
+    return result + '[' + trimmed(section).toByteArray() + ']' + eol + entry + eol;
 }
-
-} // namespace IniText

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -10,22 +9,10 @@
 namespace SettingsFile {
 
 inline const QString Section = QStringLiteral("PowerMenu");
-inline const QString MoveMouseOver = QStringLiteral("MoveMouseOver");
-inline const QString EnableSettings = QStringLiteral("EnableSettings");
-inline const QString EnableTray = QStringLiteral("EnableTray");
-inline const QString HideWhenFull = QStringLiteral("HideWhenFull");
-inline const QString WarnBelow20 = QStringLiteral("WarnBelow20");
-inline const QString ShowPercentage = QStringLiteral("ShowPercentage");
 // In the order the settings dialog writes them.
-inline const QStringList Keys{MoveMouseOver, EnableSettings, EnableTray, HideWhenFull, WarnBelow20, ShowPercentage};
-inline const QString On = QStringLiteral("1");
-inline const QString Off = QStringLiteral("0");
-// The file that ships with the program, built into it.
-inline const QString Default = QStringLiteral(":/settings.ini");
-
-// The settings file in the given folder; no separator check, as users of a
-// folder with a trailing separator have always seen a doubled one.
-QString path(const QString &applicationFolder);
+inline const QStringList Keys{QStringLiteral("MoveMouseOver"), QStringLiteral("EnableSettings"),
+                              QStringLiteral("EnableTray"),    QStringLiteral("HideWhenFull"),
+                              QStringLiteral("WarnBelow20"),   QStringLiteral("ShowPercentage")};
 
 // Who reads the file: the two readers take ShowPercentage differently.
 enum class Reader { Meter, Dialog };
@@ -42,16 +29,15 @@ struct Values
     bool showPercentage = false;
 };
 
-// The settings in a file's content as reader takes them.
 Values values(const QByteArray &content, Reader reader);
 
-// content with the six keys written in the dialog's order.
+// content with the six keys set to "1" or "0", in the dialog's order.
 QByteArray withValues(const QByteArray &content, const Values &values);
 
-// Reads the file at path and commits change(content) once, under a lock that
-// keeps two gauges of one user from mixing their saves; a missing file reads
-// as empty, and one that would not change is not written. False, with the
-// file as it was and reason set, when it could not be read or written.
+// Commits change(the file's content) once, under a lock that keeps two
+// gauges of one user from mixing their saves; a missing file reads as
+// empty. False, with reason set and the file as it was, when the file
+// cannot be read (AtomicFile::read) or written.
 bool update(const QString &path, const std::function<QByteArray(const QByteArray &)> &change, QString *reason);
 
 } // namespace SettingsFile
@@ -60,7 +46,7 @@ bool update(const QString &path, const std::function<QByteArray(const QByteArray
 // when the file, the section or the key is missing.
 QString ReadIni(const QString &Filename, const QString &Section, const QString &Key);
 
-// Writes one value; true when it reached the file. Creates the file, the
-// section or the key as needed and leaves every other line as it was.
+// Writes one value, adding the file, the section or the key as needed; true
+// when it reached the file.
 bool INIWrite(const QString &sSection, const QString &sKeyName, const QString &sNewString,
               const QString &sINIFileName);

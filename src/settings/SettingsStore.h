@@ -11,49 +11,43 @@
 class SettingsStore
 {
 public:
-    // Beside the program where its folder may keep settings: one this user
-    // may write that not every user may (a build, the per-user install, an
-    // unpacked tarball, an administrator's /opt copy), never under /usr. Else
-    // dimmerling/settings.ini in the user's configuration folder
-    // ($XDG_CONFIG_HOME, by default ~/.config), one for each user.
+    // Beside the program where this user may write its folder and not every
+    // user may, never under /usr; else dimmerling/settings.ini in the user's
+    // configuration folder ($XDG_CONFIG_HOME, by default ~/.config).
     explicit SettingsStore(const QString &applicationFolder);
 
-    // The settings file chosen.
     QString path() const { return m_path; }
 
-    // Makes the file when it is missing, folder first (private to the user):
-    // beside the program from the built-in values; for a user's own file, a
-    // copy of every byte of the first readable of the file beside the
-    // program, the system folders' dimmerling/settings.ini and the built-in
-    // values. When it cannot be made, nothing is left behind and one line
-    // on standard error says why.
+    // Makes a missing file, and its folder private to the user: beside the
+    // program from the built-in values, else as a copy of the first readable
+    // of the file beside the program, the system folders' and the built-in
+    // one. What cannot be made is said once on standard error.
     void ensureExists();
 
-    // The six values as reader takes them. A file that is there but cannot
-    // be read (see AtomicFile::read) gives the values a missing one would
-    // start from, is named once on standard error, and is never written.
+    // The six values as reader takes them; a file that cannot be read gives
+    // the values a missing one would start from and is named once on
+    // standard error.
     SettingsFile::Values load(SettingsFile::Reader reader);
 
-    // Writes the six keys in the dialog's order, in one commit. False when
-    // the file could not be written; reason then says why, for the user.
+    // Writes the six keys in one commit; false, with reason for the user,
+    // when they could not be written.
     bool save(const SettingsFile::Values &values, QString *reason);
 
 private:
-    // Where a missing file starts from, and its bytes.
     struct Start
     {
         QString file;
         QByteArray content;
     };
 
+    // Where a missing file starts from.
     const Start &start();
     void tellOnce(const QString &line);
 
     const QString m_programFolder;
     bool m_perUser = false;
     QString m_path;
-    // Why m_path may not be used at all, when it may not.
-    QString m_unusable;
+    QString m_unusable; // why m_path may not be used at all
     std::optional<Start> m_start;
     QSet<QString> m_told;
 };

@@ -8,10 +8,6 @@
 
 namespace {
 
-using SettingsFile::Values;
-constexpr bool Values::*Fields[] = {&Values::moveMouseOver, &Values::enableSettings, &Values::enableTray,
-                                    &Values::hideWhenFull,  &Values::warnBelow20,    &Values::showPercentage};
-
 // Cut as the profile service has always cut values, to a 255-byte buffer.
 QByteArray valueIn(const QByteArray &content, const QString &section, const QString &key)
 {
@@ -20,7 +16,7 @@ QByteArray valueIn(const QByteArray &content, const QString &section, const QStr
 
 } // namespace
 
-Values SettingsFile::values(const QByteArray &content, Reader reader)
+SettingsFile::Values SettingsFile::values(const QByteArray &content, Reader reader)
 {
     Values values;
     for (qsizetype i = 0; i < Keys.size(); ++i)

@@ -28,6 +28,9 @@ struct Values
     bool warnBelow20 = false;
     bool showPercentage = false;
 };
+// The fields of Values in the order of Keys.
+inline constexpr bool Values::*Fields[] = {&Values::moveMouseOver, &Values::enableSettings, &Values::enableTray,
+                                           &Values::hideWhenFull,  &Values::warnBelow20,    &Values::showPercentage};
 
 Values values(const QByteArray &content, Reader reader);
 

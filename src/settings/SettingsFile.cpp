@@ -38,9 +38,11 @@ bool SettingsFile::update(const QString &path, const std::function<QByteArray(co
                           QString *reason)
 {
     // Where no lock file can be made (a closed folder, a full disk), no other
-    // gauge of this user can make one either.
+    // gauge of this user can make one either. A save takes milliseconds: an
+    // older lock is one a gauge killed as it took it could not fill in.
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(3000) && lock.error() == QLockFile::LockFailedError) {
+    lock.setStaleLockTime(2000);
+    if (!lock.tryLock(5000) && lock.error() == QLockFile::LockFailedError) {
         *reason = QStringLiteral("another gauge is saving it");
         return false;
     }

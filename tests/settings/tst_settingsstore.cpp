@@ -6,6 +6,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 using SettingsFile::Reader;
 using SettingsFile::Values;
@@ -66,7 +69,7 @@ private slots:
     void shouldSaveAsSixWritesInOrderWouldInOneCommit_data();
     void shouldSaveAsSixWritesInOrderWouldInOneCommit();
     void shouldKeepTheThinOperationsContracts();
-    void shouldNotSaveWhileAnotherGaugeSaves();
+    void shouldWaitForAnotherGaugesSave();
     void shouldFallBackLeaveTheFileAloneAndSaySoOnce_data();
     void shouldFallBackLeaveTheFileAloneAndSaySoOnce();
     void shouldKeepTheSettingsWhereThisUserMay_data();
@@ -152,24 +155,29 @@ void tst_SettingsStore::shouldKeepTheThinOperationsContracts()
     QCOMPARE(contentOf(path), "[S]\nk=" + QByteArray(300, 'x') + '\n');
 }
 
-// Two gauges of one user: a save waits for the other's read and commit,
-// and gives up rather than write over it.
-void tst_SettingsStore::shouldNotSaveWhileAnotherGaugeSaves()
+// Two gauges of one user: a save waits for the other's read and commit, then
+// reads what it wrote.
+void tst_SettingsStore::shouldWaitForAnotherGaugesSave()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.ini");
-    writeFile(path, "[PowerMenu]\nHideWhenFull=0\n");
+    writeFile(path, "[PowerMenu]\nHideWhenFull=1\n");
     QLockFile other(path + ".lock");
     QVERIFY(other.tryLock(0));
+    std::thread gauge([&] {
+        QThread::msleep(200);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly) && file.write("; the other's\n[PowerMenu]\nEnableTray=1\n");
+        file.close();
+        other.unlock();
+    });
     SettingsStore store(dir.path());
     QString reason;
-    QVERIFY(!store.save({}, &reason));
-    QVERIFY2(reason.contains("another gauge"), qPrintable(reason));
-    QCOMPARE(contentOf(path), "[PowerMenu]\nHideWhenFull=0\n");
-    other.unlock();
-    QVERIFY(store.save({}, &reason));
-    QCOMPARE(contentOf(path), "[PowerMenu]\nHideWhenFull=0\nMoveMouseOver=0\nEnableSettings=0\nEnableTray=0\n"
-                              "WarnBelow20=0\nShowPercentage=0\n");
+    const bool saved = store.save({}, &reason);
+    gauge.join();
+    QVERIFY2(saved, qPrintable(reason));
+    QCOMPARE(contentOf(path), "; the other's\n[PowerMenu]\nEnableTray=0\nMoveMouseOver=0\nEnableSettings=0\n"
+                              "HideWhenFull=0\nWarnBelow20=0\nShowPercentage=0\n");
 }
 
 void tst_SettingsStore::shouldFallBackLeaveTheFileAloneAndSaySoOnce_data()
@@ -320,5 +328,5 @@ void tst_SettingsStore::shouldKeepTheSettingsWhereThisUserMay()
     QVERIFY(!QFileInfo::exists("/usr/bin/settings.ini"));
 }
 
-QTEST_MAIN(tst_SettingsStore)
+QTEST_GUILESS_MAIN(tst_SettingsStore)
 #include "tst_settingsstore.moc"

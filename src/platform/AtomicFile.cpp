@@ -29,8 +29,8 @@ QString whyNotText(const QByteArray &content)
         return QStringLiteral("it is larger than 1 MiB");
     if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF"))
         return QStringLiteral("it is UTF-16 text, not 8-bit text");
-    return content.left(content.indexOf('\n')).contains('\0') ? QStringLiteral("it holds NUL bytes, not text")
-                                                               : QString();
+    const qsizetype firstLine = content.contains('\n') ? content.indexOf('\n') : content.size();
+    return content.first(firstLine).contains('\0') ? QStringLiteral("it holds NUL bytes, not text") : QString();
 }
 
 // The file the kernel opens for path. Each link's text counts from the folder

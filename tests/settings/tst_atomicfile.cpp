@@ -84,6 +84,7 @@ void tst_AtomicFile::shouldReadOnlyEightBitTextAndNeverBlock_data()
     QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0S\0]\0", 8) << qint64(0) << "UTF-16";
     QTest::newRow("UTF-16, big-endian") << QByteArray("\xFE\xFF\0[\0S\0]", 8) << qint64(0) << "UTF-16";
     QTest::newRow("NUL in the first line") << QByteArray("[S]\0\nk=1\n", 9) << qint64(0) << "NUL";
+    QTest::newRow("NUL, no line ending") << QByteArray("[S]\0", 4) << qint64(0) << "NUL";
     QTest::newRow("folder") << QByteArray("folder") << qint64(-1) << "folder";
     QTest::newRow("named pipe") << QByteArray("named pipe") << qint64(-1) << "not a regular file";
     QTest::newRow("device link") << QByteArray("device link") << qint64(-1) << "not a regular file";

@@ -6,22 +6,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qint64 MaxSize = 1024 * 1024;
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 QString whyNotText(const QByteArray &content)
 {
@@ -33,11 +25,10 @@ QString whyNotText(const QByteArray &content)
     return content.first(firstLine).contains('\0') ? QStringLiteral("it holds NUL bytes, not text") : QString();
 }
 
-// The file the kernel opens for path. Each link's text counts from the folder
-// the link really lives in (QSaveFile and QFileInfo::symLinkTarget clean it
-// as text, so "../x" behind a linked folder would name another file). A link
-// is refused where the kernel's protected_symlinks rule would refuse it:
-// another user's (not root's) in a folder every user may write.
+// The file the kernel opens: a link's text counts from the folder it really
+// lives in (Qt cleans "../x" behind a linked folder as text). Another user's
+// link (not root's) in a folder all may write is refused, as the kernel's
+// protected_symlinks rule does.
 QString resolved(QString path, QString *reason)
 {
     for (int links = 0; links <= 40; ++links) { // the kernel's own limit
@@ -63,8 +54,7 @@ QString resolved(QString path, QString *reason)
     return {};
 }
 
-// Without the whole-file guarantee: the only way to keep a file that no new
-// file of this user's may replace.
+// Without the whole-file guarantee, for a file no new file may replace.
 bool writeInPlace(const QString &target, const QByteArray &content, QString *reason)
 {
     QFile file(target);
@@ -74,8 +64,8 @@ bool writeInPlace(const QString &target, const QByteArray &content, QString *rea
     return written;
 }
 
-// QSaveFile keeps the mode as Qt sees it (root's own rights added) and not
-// the owner: root saving a user's file must not take it over.
+// QSaveFile keeps neither the owner (root saving a user's file would take it
+// over) nor the exact mode (it adds root's own rights).
 bool keepOwnerAndMode(int file, const struct stat &old)
 {
     struct stat now = {};
@@ -89,18 +79,13 @@ bool keepOwnerAndMode(int file, const struct stat &old)
 QString AtomicFile::read(const QString &path, QByteArray *content)
 {
     content->clear();
-    // Non-blocking, so a pipe or a device in the file's place is only looked at.
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (handle < 0)
-        return errno == ENOENT || errno == ENOTDIR ? QString() : systemError();
-    struct stat status = {};
-    QFile file;
-    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)
-        || !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(handle);
-        return S_ISDIR(status.st_mode) ? QStringLiteral("it is a folder")
-                                       : QStringLiteral("it is not a regular file (a pipe or a device)");
-    }
+    // Only a regular file is opened: a pipe or a device could block.
+    const QFileInfo info(path);
+    QFile file(path);
+    if (info.exists() && !info.isFile())
+        return info.isDir() ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file (a pipe or a device)");
+    if (!info.exists() || !file.open(QIODevice::ReadOnly))
+        return info.exists() ? file.errorString() : QString();
     // One byte past the limit tells a larger file, however large it is.
     *content = file.read(MaxSize + 1);
     const QString why = file.error() != QFileDevice::NoError ? file.errorString() : whyNotText(*content);
@@ -116,9 +101,6 @@ bool AtomicFile::write(const QString &path, const QByteArray &content, QString *
     const bool exists = !target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &old) == 0;
     if (target.isEmpty())
         return false;
-    // A new file would be this user's.
-    if (exists && ::geteuid() != 0 && old.st_uid != ::geteuid())
-        return writeInPlace(target, content, reason);
     // QSaveFile's temporary name is the file's and 7 bytes more.
     if (exists && QFile::encodeName(QFileInfo(target).fileName()).size() > NAME_MAX - 7) {
         *reason = QStringLiteral("its name is too long to replace it safely");
@@ -126,6 +108,7 @@ bool AtomicFile::write(const QString &path, const QByteArray &content, QString *
     }
     QSaveFile file(target);
     file.setDirectWriteFallback(true);
+    // A new file of another user's that this user may write would be this user's.
     if (file.open(QIODevice::WriteOnly) && exists && !keepOwnerAndMode(int(file.handle()), old))
         return writeInPlace(target, content, reason);
     // Qt 6.4 commits even when the buffered bytes never reached the disk.

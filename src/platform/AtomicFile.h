@@ -3,19 +3,16 @@
 #include <QByteArray>
 #include <QString>
 
-// A settings file on disk, read and replaced whole: QSaveFile, and beside it
+// A settings file on disk, read and replaced whole through QSaveFile, with
 // the few things Qt has no call for.
 namespace AtomicFile {
 
-// Why path holds no 8-bit text: not a regular file, over 1 MiB, UTF-16 (a
-// byte-order mark), a NUL in its first line, or the system's reason. Empty,
-// with content filled, when it can be read; a missing file reads as empty.
+// Why path is no 8-bit text (not a regular file, over 1 MiB, UTF-16, a NUL
+// in its first line), or empty with content read; missing reads as empty.
 QString read(const QString &path, QByteArray *content);
 
-// Replaces the file the kernel opens for path with content in one commit,
-// its links kept, with its mode, owner and group; in place where no new file
-// may take its place (a closed folder, another user's file). False, with
-// the old file whole and reason set, when it could not be written.
+// Replaces the file the kernel opens for path in one commit, keeping links,
+// mode, owner and group; false, old file whole, with reason, on failure.
 bool write(const QString &path, const QByteArray &content, QString *reason);
 
 // Whether every user may write into folder: world-writable or sticky.

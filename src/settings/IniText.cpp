@@ -4,7 +4,7 @@ namespace {
 
 constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
 
-// Offsets of one line: its text ends before the line ending, at end.
+// A line's text runs from begin to end, before its line ending.
 struct Line
 {
     qsizetype begin = 0;
@@ -12,40 +12,24 @@ struct Line
     qsizetype next = 0;
 };
 
-// Where a key is, or where it would go: after the section's last line
+// The key's line, or the line a new key goes after: the section's last
 // that is neither blank nor a comment.
 struct Location
 {
     bool sectionFound = false;
     bool keyFound = false;
-    Line key;
-    Line anchor;
+    Line line;
     QByteArrayView value;
 };
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
 QByteArrayView trimmed(QByteArrayView text)
 {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (!text.isEmpty() && isBlank(text.front()))
         text = text.sliced(1);
     while (!text.isEmpty() && isBlank(text.back()))
         text.chop(1);
     return text;
-}
-
-// ASCII only: bytes above 127 belong to whatever code page the file uses.
-bool sameName(QByteArrayView a, QByteArrayView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-qsizetype bodyStart(QByteArrayView content)
-{
-    return content.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
 }
 
 Line lineAt(QByteArrayView content, qsizetype begin)
@@ -56,47 +40,27 @@ Line lineAt(QByteArrayView content, qsizetype begin)
     return {begin, newline > begin && content[newline - 1] == '\r' ? newline - 1 : newline, newline + 1};
 }
 
-// Reads only up to the end of the first matching section: later duplicates
-// never count.
+// Reads up to the end of the first matching section: later ones never count.
 Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView key)
 {
     Location found;
-    for (qsizetype at = bodyStart(content); at < content.size();) {
-        const Line line = lineAt(content, at);
-        at = line.next;
+    for (Line line{0, 0, content.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0}; line.next < content.size();) {
+        line = lineAt(content, line.next);
         const QByteArrayView text = trimmed(content.sliced(line.begin, line.end - line.begin));
-        if (text.isEmpty() || text.startsWith(';') || text.startsWith('#'))
-            continue;
         const qsizetype close = text.startsWith('[') ? text.indexOf(']') : -1;
-        if (close > 0) {
-            if (found.sectionFound)
-                break;
-            found.sectionFound = sameName(trimmed(text.sliced(1, close - 1)), section);
-            found.anchor = line;
-            continue;
-        }
-        if (!found.sectionFound)
-            continue;
-        found.anchor = line;
         const qsizetype equals = text.startsWith('[') ? -1 : text.indexOf('=');
-        if (equals >= 0 && sameName(trimmed(text.first(equals)), key)) {
-            found = {true, true, line, line, trimmed(text.sliced(equals + 1))};
+        if (text.isEmpty() || text.startsWith(';') || text.startsWith('#') || (!found.sectionFound && close < 0))
+            continue;
+        if (found.sectionFound && close > 0)
             break;
-        }
+        // ASCII case only: bytes above 127 belong to whatever code page the file uses.
+        found.sectionFound =
+            found.sectionFound || trimmed(text.sliced(1, close - 1)).compare(section, Qt::CaseInsensitive) == 0;
+        found.line = line;
+        if (equals >= 0 && trimmed(text.first(equals)).compare(key, Qt::CaseInsensitive) == 0)
+            return {true, true, line, trimmed(text.sliced(equals + 1))};
     }
     return found;
-}
-
-bool hasLineBreak(QByteArrayView text)
-{
-    return text.contains('\n') || text.contains('\r');
-}
-
-// New lines follow the file's first line ending.
-QByteArray lineEnding(QByteArrayView content)
-{
-    const qsizetype newline = content.indexOf('\n');
-    return newline > 0 && content[newline - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
 }
 
 } // namespace
@@ -104,6 +68,7 @@ QByteArray lineEnding(QByteArrayView content)
 bool IniText::isStorable(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     const QByteArrayView name = trimmed(key);
+    const auto hasLineBreak = [](QByteArrayView text) { return text.contains('\n') || text.contains('\r'); };
     return !name.isEmpty() && !name.contains('=') && !name.startsWith(';') && !name.startsWith('#')
         && !name.startsWith('[') && !section.contains(']') && !hasLineBreak(section) && !hasLineBreak(key)
         && !hasLineBreak(value);
@@ -121,16 +86,19 @@ QByteArray IniText::withValue(const QByteArray &content, const QByteArray &secti
     if (!isStorable(section, key, value))
         return content;
     const QByteArray entry = trimmed(key).toByteArray() + '=' + value;
-    const QByteArray eol = lineEnding(content);
+    // New lines follow the file's first line ending.
+    const qsizetype newline = content.indexOf('\n');
+    const QByteArray eol = newline > 0 && content[newline - 1] == '\r' ? "\r\n" : "\n";
     const Location found = locate(content, trimmed(section), trimmed(key));
+    const Line &line = found.line;
     QByteArray result = content;
     if (found.keyFound)
-        return result.replace(found.key.begin, found.key.end - found.key.begin, entry);
-    if (found.sectionFound && found.anchor.next == found.anchor.end) // the last line, without a line ending
-        return result.insert(found.anchor.end, eol + entry);
+        return result.replace(line.begin, line.end - line.begin, entry);
+    if (found.sectionFound && line.next == line.end) // the last line, without a line ending
+        return result.insert(line.end, eol + entry);
     if (found.sectionFound)
-        return result.insert(found.anchor.next, entry + eol);
-    if (result.size() > bodyStart(content) && !result.endsWith('\n'))
+        return result.insert(line.next, entry + eol);
+    if (result.size() > (content.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0) && !result.endsWith('\n'))
         result += eol;
     return result + '[' + trimmed(section).toByteArray() + ']' + eol + entry + eol;
 }

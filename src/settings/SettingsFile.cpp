@@ -37,9 +37,8 @@ QByteArray SettingsFile::withValues(const QByteArray &content, const Values &val
 bool SettingsFile::update(const QString &path, const std::function<QByteArray(const QByteArray &)> &change,
                           QString *reason)
 {
-    // Where no lock file can be made (a closed folder, a full disk), no other
-    // gauge of this user can make one either. A save takes milliseconds: an
-    // older lock is one a gauge killed as it took it could not fill in.
+    // Unlocked where no lock file can be made (a closed folder, a full disk).
+    // A save takes milliseconds: an older lock is a killed gauge's.
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(2000);
     if (!lock.tryLock(5000) && lock.error() == QLockFile::LockFailedError) {

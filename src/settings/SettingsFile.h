@@ -17,8 +17,7 @@ inline const QStringList Keys{QStringLiteral("MoveMouseOver"), QStringLiteral("E
 // Who reads the file: the two readers take ShowPercentage differently.
 enum class Reader { Meter, Dialog };
 
-// The six settings, each on for exactly "1", except ShowPercentage at the
-// meter, which is on for anything but exactly "0" (a missing key included).
+// Each on for exactly "1"; ShowPercentage at the meter for all but "0".
 struct Values
 {
     bool moveMouseOver = false;
@@ -37,19 +36,15 @@ Values values(const QByteArray &content, Reader reader);
 // content with the six keys set to "1" or "0", in the dialog's order.
 QByteArray withValues(const QByteArray &content, const Values &values);
 
-// Commits change(the file's content) once, under a lock that keeps two
-// gauges of one user from mixing their saves; a missing file reads as
-// empty. False, with reason set and the file as it was, when the file
-// cannot be read (AtomicFile::read) or written.
+// Commits change(the file's content) once, locked against the user's other
+// gauges; false, with reason, when the file cannot be read or written.
 bool update(const QString &path, const std::function<QByteArray(const QByteArray &)> &change, QString *reason);
 
 } // namespace SettingsFile
 
-// The value of Key in Section of Filename, at most 254 characters; empty
-// when the file, the section or the key is missing.
+// The value, at most 254 characters; empty when file, section or key is missing.
 QString ReadIni(const QString &Filename, const QString &Section, const QString &Key);
 
-// Writes one value, adding the file, the section or the key as needed; true
-// when it reached the file.
+// Writes one value, adding file, section or key as needed; true when written.
 bool INIWrite(const QString &sSection, const QString &sKeyName, const QString &sNewString,
               const QString &sINIFileName);

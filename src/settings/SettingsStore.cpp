@@ -8,11 +8,11 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 const QString OwnFile = QStringLiteral("/dimmerling/settings.ini");
-const QString BuiltIn = QStringLiteral(":/settings.ini");
 
 QString whyNotForSettings(const QString &folder)
 {
@@ -26,19 +26,6 @@ QString whyNotForSettings(const QString &folder)
         return QStringLiteral("the program's folder %1 cannot be written").arg(clean);
     return AtomicFile::isOpenToAll(clean) ? QStringLiteral("every user may write the program's folder %1").arg(clean)
                                           : QString();
-}
-
-// Qt names a folder by its decoded name: bytes not valid in the locale's
-// encoding would name another, made-up folder.
-QString whyNotUsable(const QString &folder)
-{
-    for (const char *variable : {"XDG_CONFIG_HOME", "HOME"}) {
-        const QByteArray bytes = qgetenv(variable);
-        if (!bytes.isEmpty() && folder.startsWith(QFile::decodeName(bytes))
-            && QFile::encodeName(QFile::decodeName(bytes)) != bytes)
-            return QStringLiteral("%1 is not valid in this locale's encoding").arg(QLatin1String(variable));
-    }
-    return {};
 }
 
 // Private to the user, as the XDG base directory rules ask.
@@ -58,22 +45,19 @@ QStringList sharedFiles(const QString &programFolder)
     return files;
 }
 
-QString valuesOf(const QString &file)
-{
-    return file == BuiltIn ? QStringLiteral("the built-in settings") : QStringLiteral("the settings in %1").arg(file);
-}
-
 } // namespace
 
 SettingsStore::SettingsStore(const QString &applicationFolder)
-    : m_programFolder(applicationFolder)
 {
     const QString why = whyNotForSettings(applicationFolder);
-    m_perUser = !why.isEmpty();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    m_path = m_perUser ? folder + OwnFile : applicationFolder + QStringLiteral("/settings.ini");
-    m_unusable = m_perUser ? whyNotUsable(folder) : QString();
-    qCInfo(lcSettings, "%s: the settings file is %s", qPrintable(m_perUser ? why : "beside the program"),
+    m_path = why.isEmpty() ? applicationFolder + QStringLiteral("/settings.ini")
+                           : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + OwnFile;
+    m_shared = why.isEmpty() ? QStringList() : sharedFiles(applicationFolder);
+    // Qt decodes bytes not valid in the locale's encoding as U+FFFD: that
+    // name would make another folder.
+    if (m_path.contains(QChar::ReplacementCharacter))
+        m_unusable = QStringLiteral("its folder's name is not valid in this locale's encoding");
+    qCInfo(lcSettings, "%s: the settings file is %s", qPrintable(why.isEmpty() ? "beside the program" : why),
            qPrintable(m_path));
 }
 
@@ -83,10 +67,10 @@ void SettingsStore::ensureExists()
     // A link to nothing (an unmounted folder, say) is the user's: not written through.
     if (!m_unusable.isEmpty() || info.exists() || info.isSymLink())
         return;
+    const QByteArray &content = start();
     QString reason = QStringLiteral("its folder cannot be made");
-    if (makeFolder(info.absolutePath()) && AtomicFile::write(m_path, start().content, &reason))
-        return;
-    tellOnce(QStringLiteral("cannot make the settings file %1: %2; using %3").arg(m_path, reason, valuesOf(start().file)));
+    if (!makeFolder(info.absolutePath()) || !AtomicFile::write(m_path, content, &reason))
+        tellOnce(QStringLiteral("cannot make the settings file %1: %2; using %3").arg(m_path, reason, m_startValues));
 }
 
 SettingsFile::Values SettingsStore::load(SettingsFile::Reader reader)
@@ -95,10 +79,11 @@ SettingsFile::Values SettingsStore::load(SettingsFile::Reader reader)
     const QString reason = m_unusable.isEmpty() ? AtomicFile::read(m_path, &content) : m_unusable;
     if (reason.isEmpty() && QFileInfo::exists(m_path))
         return SettingsFile::values(content, reader);
+    const QByteArray &fallback = start();
     if (!reason.isEmpty())
         tellOnce(QStringLiteral("cannot read the settings file %1: %2; using %3 and leaving the file as it is")
-                     .arg(m_path, reason, valuesOf(start().file)));
-    return SettingsFile::values(start().content, reader);
+                     .arg(m_path, reason, m_startValues));
+    return SettingsFile::values(fallback, reader);
 }
 
 bool SettingsStore::save(const SettingsFile::Values &values, QString *reason)
@@ -110,26 +95,29 @@ bool SettingsStore::save(const SettingsFile::Values &values, QString *reason)
 
 // The first readable of the administrator's files; one that is there but
 // cannot be read is passed over, and said so: it was meant to count.
-const SettingsStore::Start &SettingsStore::start()
+const QByteArray &SettingsStore::start()
 {
-    for (const QString &file : m_perUser && !m_start ? sharedFiles(m_programFolder) : QStringList()) {
+    for (const QString &file : m_start ? QStringList() : m_shared) {
         QByteArray content;
         const QString reason = AtomicFile::read(file, &content);
-        if (reason.isEmpty() && QFileInfo::exists(file))
-            return m_start.emplace(Start{file, content});
+        if (reason.isEmpty() && QFileInfo::exists(file)) {
+            m_startValues = QStringLiteral("the settings in %1").arg(file);
+            return m_start.emplace(content);
+        }
         if (!reason.isEmpty() || QFileInfo(file).isSymLink())
             tellOnce(QStringLiteral("cannot read the shared settings file %1: %2; passed over")
                          .arg(file, reason.isEmpty() ? QStringLiteral("it links to nothing") : reason));
     }
-    QFile builtIn(BuiltIn);
-    return m_start ? *m_start : m_start.emplace(Start{BuiltIn, builtIn.open(QIODevice::ReadOnly) ? builtIn.readAll() : ""});
+    if (!m_start) {
+        QFile builtIn(QStringLiteral(":/settings.ini"));
+        m_startValues = QStringLiteral("the built-in settings");
+        m_start = builtIn.open(QIODevice::ReadOnly) ? builtIn.readAll() : QByteArray();
+    }
+    return *m_start;
 }
 
 void SettingsStore::tellOnce(const QString &line)
 {
-    if (!m_told.contains(line)) {
-        m_told.insert(line);
+    if (!std::exchange(m_told[line], true))
         std::fprintf(stderr, "dimmerling: %s\n", qPrintable(line));
-        std::fflush(stderr);
-    }
 }

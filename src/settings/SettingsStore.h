@@ -2,7 +2,7 @@
 
 #include "SettingsFile.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <optional>
 
@@ -18,36 +18,26 @@ public:
 
     QString path() const { return m_path; }
 
-    // Makes a missing file, and its folder private to the user: beside the
-    // program from the built-in values, else as a copy of the first readable
-    // of the file beside the program, the system folders' and the built-in
-    // one. What cannot be made is said once on standard error.
+    // Makes a missing file, in a folder private to the user, from start().
     void ensureExists();
 
-    // The six values as reader takes them; a file that cannot be read gives
-    // the values a missing one would start from and is named once on
-    // standard error.
+    // The six values; those of start() while the file cannot be read.
     SettingsFile::Values load(SettingsFile::Reader reader);
 
-    // Writes the six keys in one commit; false, with reason for the user,
-    // when they could not be written.
+    // The six keys in one commit; false, with reason for the user, on failure.
     bool save(const SettingsFile::Values &values, QString *reason);
 
 private:
-    struct Start
-    {
-        QString file;
-        QByteArray content;
-    };
-
-    // Where a missing file starts from.
-    const Start &start();
+    // What a missing file starts from: beside the program the built-in
+    // values, else the first readable of the administrator's files.
+    const QByteArray &start();
+    // Says line on standard error, once.
     void tellOnce(const QString &line);
 
-    const QString m_programFolder;
-    bool m_perUser = false;
     QString m_path;
-    QString m_unusable; // why m_path may not be used at all
-    std::optional<Start> m_start;
-    QSet<QString> m_told;
+    QStringList m_shared; // the administrator's files, first first
+    QString m_unusable;   // why m_path may not be used at all
+    std::optional<QByteArray> m_start;
+    QString m_startValues; // how messages name them
+    QHash<QString, bool> m_told;
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr qint64 MaxSize = 1024 * 1024;
+constexpr qint64 MaxSize = qint64(1) << 20; // 1 MiB
 
 QString whyNotText(const QByteArray &content)
 {
@@ -88,7 +88,7 @@ QString AtomicFile::read(const QString &path, QByteArray *content)
         return info.exists() ? file.errorString() : QString();
     // One byte past the limit tells a larger file, however large it is.
     *content = file.read(MaxSize + 1);
-    const QString why = file.error() != QFileDevice::NoError ? file.errorString() : whyNotText(*content);
+    QString why = file.error() != QFileDevice::NoError ? file.errorString() : whyNotText(*content);
     if (!why.isEmpty())
         content->clear();
     return why;

@@ -64,7 +64,7 @@ static QPointer<Settings> open(MeterRig &rig, const QByteArray &content)
 
 template <typename T = QWidget> static T *child(QWidget *dialog, const char *name)
 {
-    return dialog->findChild<T *>(QLatin1String(name));
+    return dialog ? dialog->findChild<T *>(QLatin1String(name)) : nullptr;
 }
 
 static void click(QWidget *dialog, const char *button)
@@ -192,6 +192,7 @@ void tst_Settings::shouldKeepTheDialogOpenAndSayWhyWhenSavingFails()
     if (fault == "full" && !disk.emplace(rig.dir.path()).mounted())
         QSKIP("mounting a small tmpfs needs root");
     const auto dialog = open(rig, content);
+    QVERIFY(dialog);
     if (fault == "folder")
         QVERIFY(QFile::remove(path) && QDir().mkdir(path));
     // settings.ini -> shared/l.ini, nobody's, -> real.ini
@@ -241,6 +242,7 @@ void tst_Settings::shouldNameTheWholeFileWhateverItsPath()
     QVERIFY(QDir().mkpath(folder));
     rig.application.folderPath = folder;
     const auto dialog = open(rig, "[PowerMenu]\n");
+    QVERIFY(dialog);
     const QString text = child<QLabel>(dialog, "Label2")->text();
     QVERIFY2(text.endsWith("/settings.ini.") && text.contains(folder.left(12)), qPrintable(text));
     QCOMPARE(text.contains(folder), length < 100);

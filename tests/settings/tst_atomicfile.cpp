@@ -78,8 +78,8 @@ void tst_AtomicFile::shouldReadOnlyEightBitTextAndNeverBlock_data()
     const QByteArray text = "; note\n[S]\nk=1\n";
     QTest::newRow("text") << text << qint64(0) << "";
     QTest::newRow("NUL after the first line") << text + QByteArray("x\0y\n", 4) << qint64(0) << "";
-    QTest::newRow("1 MiB") << QByteArray(1024 * 1024, ';') << qint64(0) << "";
-    QTest::newRow("1 MiB and a byte") << QByteArray(1024 * 1024 + 1, ';') << qint64(0) << "larger than 1 MiB";
+    QTest::newRow("1 MiB") << QByteArray(qsizetype(1) << 20, ';') << qint64(0) << "";
+    QTest::newRow("1 MiB and a byte") << QByteArray((qsizetype(1) << 20) + 1, ';') << qint64(0) << "larger than 1 MiB";
     QTest::newRow("1 GiB, sparse") << text << qint64(1) << "larger than 1 MiB";
     QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0S\0]\0", 8) << qint64(0) << "UTF-16";
     QTest::newRow("UTF-16, big-endian") << QByteArray("\xFE\xFF\0[\0S\0]", 8) << qint64(0) << "UTF-16";

@@ -10,6 +10,9 @@
 
 #include <thread>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using SettingsFile::Reader;
 using SettingsFile::Values;
 
@@ -124,9 +127,22 @@ void tst_SettingsStore::shouldSaveAsSixWritesInOrderWouldInOneCommit()
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     SettingsStore store(dir.path());
     QString reason;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0 && ::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
     QVERIFY2(store.save({true, false, true, true, false, false}, &reason), qPrintable(reason));
     const QByteArray expected = contentOf(data(name + ".saved.ini"));
     QCOMPARE(contentOf(path), expected);
+    // One commit: settings.ini arrives once, by a rename, and is never written in place.
+    QByteArray events(65536, '\0');
+    const ssize_t size = ::read(watch, events.data(), size_t(events.size()));
+    ::close(watch);
+    QStringList changes;
+    for (ssize_t at = 0; at < size; at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event *>(events.data() + at)->len) {
+        const auto *event = reinterpret_cast<inotify_event *>(events.data() + at);
+        if (event->len > 0 && qstrcmp(event->name, "settings.ini") == 0)
+            changes << (event->mask & IN_MOVED_TO ? "renamed" : "written");
+    }
+    QCOMPARE(changes, QStringList{"renamed"});
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.ini"});
 
     const QString inis = dir.filePath("inis.ini");

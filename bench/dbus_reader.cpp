@@ -4,7 +4,6 @@
 // connection sends in between.
 
 #include "platform/battery/SystemBattery.h"
-#include "platform/battery/UPowerNames.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -37,7 +36,7 @@ void waitForUPower(const SystemBattery &battery, int ms)
 void sendMarker()
 {
     QDBusConnection::systemBus().interface()->isServiceRegistered(
-        QLatin1String(UPowerNames::service));
+        QStringLiteral("org.freedesktop.UPower"));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // libFuzzer target for the settings-file layer. The input is a settings file
 // as a user might have edited it; its last bytes also choose which key to
 // write. Every read must be sane, the written key must read back, and every
-// other line must stay as it was, in memory and through a real file.
+// other line must stay as it was, in memory and through a real file; a file
+// that is no 8-bit text must be left as it is.
 
-#include "settings/ProfileFile.h"
 #include "settings/IniText.h"
 #include "settings/SettingsFile.h"
 
@@ -64,6 +64,14 @@ QByteArray trimmedBlanks(const QByteArray &text)
     while (last > first && isBlank(text[last - 1]))
         --last;
     return text.mid(first, last - first);
+}
+
+// What the file layer refuses to read: UTF-16, a NUL in the first line,
+// more than 1 MiB.
+bool isText(const QByteArray &content)
+{
+    return !content.startsWith("\xFF\xFE") && !content.startsWith("\xFE\xFF")
+        && !content.split('\n').first().contains('\0') && content.size() <= 1024 * 1024;
 }
 
 bool hasLineBreak(const QByteArray &text)
@@ -218,19 +226,17 @@ const QString &settingsPath()
 
 // The same write through the file layer, and the settings readers on the result.
 void checkFileWrite(const QByteArray &content, const Name &target, const QByteArray &value,
-                    const QByteArray &expected)
+                    const QByteArray &updated)
 {
     const QString &path = settingsPath();
     writeFile(path, content);
-    const bool storable = isStorable(target.section, target.key, value);
-    check(ProfileFile::writeString(path, target.section, target.key, value) == storable,
-          "writeString result", target.key);
+    const QByteArray expected = isText(content) ? updated : content;
+    QString reason;
+    const auto change = [&](const QByteArray &old) { return IniText::withValue(old, target.section, target.key, value); };
+    check(SettingsFile::update(path, change, &reason) == isText(content), "update result", reason.toUtf8());
     check(fileContent(path) == expected, "file differs from the write in memory", target.key);
-    for (const QString &key : {SettingsFile::MoveMouseOver, SettingsFile::EnableSettings,
-                               SettingsFile::EnableTray, SettingsFile::HideWhenFull,
-                               SettingsFile::WarnBelow20, SettingsFile::ShowPercentage}) {
-        const QByteArray inMemory =
-            IniText::valueIn(expected, SettingsFile::Section.toUtf8(), key.toUtf8());
+    for (const QString &key : SettingsFile::Keys) {
+        const QByteArray inMemory = isText(content) ? IniText::valueIn(expected, "PowerMenu", key.toUtf8()) : "";
         check(ReadIni(path, SettingsFile::Section, key).toUtf8()
                   == QString::fromUtf8(inMemory.left(254)).toUtf8(),
               "ReadIni differs from the bytes", key.toUtf8());
@@ -243,7 +249,7 @@ Name chooseTarget(const QByteArray &content, const QList<Name> &names,
     QList<QByteArray> sectionChoices = sections;
     sectionChoices << SettingsFile::Section.toUtf8() << " powermenu " << "Added";
     const QByteArray section = pick(sectionChoices, choice(content, 0));
-    QList<QByteArray> keyChoices{SettingsFile::ShowPercentage.toUtf8(), "\tWarnBelow20 ", "Added"};
+    QList<QByteArray> keyChoices{"ShowPercentage", "\tWarnBelow20 ", "Added"};
     for (const Name &name : names) {
         if (name.section == section)
             keyChoices.append(name.key);

@@ -1,185 +1,127 @@
-// Why not QSaveFile: run as root on a user's file it hands the file to root
-// (it keeps the mode, not the owner); its temporary name ("<name>.XXXXXX")
-// cannot be made beside a name near NAME_MAX long, so such a file could never
-// be saved; it follows a link by its text, so a link "../x" inside a linked
-// folder replaces the wrong file; and it leaves what a crash left behind.
 #include "platform/AtomicFile.h"
 
 #include "common/Logging.h"
-#include "platform/LinkTarget.h"
-#include "platform/TemporaryFiles.h"
 
-#include <QByteArrayView>
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <climits>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-using LinkTarget::split;
+constexpr qint64 MaxSize = qint64(1) << 20; // 1 MiB
 
-// Every byte or false: a short write is retried, and one that writes
-// nothing fails rather than looping.
-bool writeAll(int file, QByteArrayView content)
+QString whyNotText(const QByteArray &content)
 {
-    while (!content.isEmpty()) {
-        const ssize_t written = ::write(file, content.data(), size_t(content.size()));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
+    if (content.size() > MaxSize)
+        return QStringLiteral("it is larger than 1 MiB");
+    if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF"))
+        return QStringLiteral("it is UTF-16 text, not 8-bit text");
+    const qsizetype firstLine = content.contains('\n') ? content.indexOf('\n') : content.size();
+    return content.first(firstLine).contains('\0') ? QStringLiteral("it holds NUL bytes, not text") : QString();
+}
+
+// The file the kernel opens: a link's text counts from the folder it really
+// lives in (Qt cleans "../x" behind a linked folder as text). Another user's
+// link (not root's) in a folder all may write is refused, as the kernel's
+// protected_symlinks rule does.
+QString resolved(QString path, QString *reason)
+{
+    for (int links = 0; links <= 40; ++links) { // the kernel's own limit
+        const QFileInfo info(path);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        const QByteArray there = QFile::encodeName(QDir(folder).filePath(info.fileName()));
+        struct stat link = {};
+        if (folder.isEmpty() || ::lstat(there.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            *reason = folder.isEmpty() ? QStringLiteral("its folder %1 is not there").arg(info.absolutePath()) : QString();
+            return folder.isEmpty() ? QString() : QFile::decodeName(there);
         }
-        content = content.sliced(written);
+        if (link.st_uid != ::geteuid() && link.st_uid != 0 && AtomicFile::isOpenToAll(folder)) {
+            *reason = QStringLiteral("%1 is another user's link in a folder every user may write")
+                          .arg(QFile::decodeName(there));
+            std::fprintf(stderr, "dimmerling: not following %s\n", qPrintable(*reason));
+            return {};
+        }
+        char target[PATH_MAX];
+        const ssize_t size = ::readlink(there.constData(), target, sizeof target);
+        path = QDir(folder).filePath(QFile::decodeName(QByteArray(target, qMax<ssize_t>(size, 0))));
     }
-    return true;
+    *reason = QStringLiteral("too many links");
+    return {};
 }
 
-bool failed(const char *step, const QByteArray &path)
+// Without the whole-file guarantee, for a file no new file may replace.
+bool writeInPlace(const QString &target, const QByteArray &content, QString *reason)
 {
-    // Read first: the logging itself may change errno.
-    const int error = errno;
-    qCInfo(lcSettings, "cannot save %s: %s: %s", qPrintable(QFile::decodeName(path)), step,
-           std::strerror(error));
-    return false;
+    QFile file(target);
+    const bool written = file.open(QIODevice::ReadWrite) && file.write(content) == content.size()
+        && file.resize(content.size()) && file.flush();
+    *reason = written ? QString() : file.errorString();
+    return written;
 }
 
-// The old file's owner, group and mode on the new one: root saving a
-// user's file must not take it over. Null when all went well.
-const char *takeOver(int file, const struct stat &old)
+// QSaveFile keeps neither the owner (root saving a user's file would take it
+// over) nor the exact mode (it adds root's own rights).
+bool keepOwnerAndMode(int file, const struct stat &old)
 {
     struct stat now = {};
-    if (::fstat(file, &now) != 0)
-        return "fstat";
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid)
-        && ::fchown(file, old.st_uid, old.st_gid) != 0)
-        return "fchown";
-    return ::fchmod(file, old.st_mode & 07777) == 0 ? nullptr : "fchmod";
-}
-
-// Writes, then syncs and closes file; the failing step, or null.
-const char *finish(int file, QByteArrayView content, const struct stat *old)
-{
-    const char *step = nullptr;
-    if (!writeAll(file, content))
-        step = "write";
-    else if (old != nullptr)
-        step = takeOver(file, *old);
-    if (step == nullptr && ::fsync(file) != 0)
-        step = "fsync";
-    const int cause = errno;
-    if (::close(file) != 0 && step == nullptr)
-        return "close";
-    errno = cause;
-    return step;
-}
-
-// Without a temporary file: the only way where the folder is closed to this
-// user but the file is not. A failure may leave the file half written.
-bool writeInPlace(const QByteArray &target, QByteArrayView content)
-{
-    const int file = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (file < 0)
-        return failed("open", target);
-    const char *step = writeAll(file, content) ? nullptr : "write";
-    if (step == nullptr && ::ftruncate(file, content.size()) != 0)
-        step = "ftruncate";
-    if (step == nullptr) {
-        step = finish(file, {}, nullptr); // syncs and closes
-    } else {
-        const int cause = errno;
-        ::close(file);
-        errno = cause;
-    }
-    if (step != nullptr)
-        return failed(step, target);
-    qCInfo(lcSettings, "saved %s in place: no new file can be made beside it",
-           qPrintable(QFile::decodeName(target)));
-    return true;
-}
-
-void syncFolder(int folder, const QByteArray &target)
-{
-    // The rename reaches the disk with the folder; the file is already
-    // replaced, so a folder that cannot be synced is no failure.
-    if (::fsync(folder) != 0)
-        qCInfo(lcSettings, "saved %s, but could not sync its folder: %s",
-               qPrintable(QFile::decodeName(target)), std::strerror(errno));
-}
-
-enum class Outcome { Saved, Failed, InPlace };
-
-Outcome replaceIn(int folder, const QByteArray &target, const struct stat *old, QByteArrayView content)
-{
-    const QByteArray name = split(target).name;
-    const QByteArray stem = TemporaryFiles::stem(name);
-    TemporaryFiles::removeStale(folder, stem);
-    // A new file gets the mode the umask gives; an old one keeps its own.
-    QByteArray temporary;
-    const int file = TemporaryFiles::create(folder, stem, old ? S_IRUSR | S_IWUSR : 0666, &temporary);
-    if (file < 0) {
-        if (old != nullptr && (errno == EACCES || errno == EPERM))
-            return Outcome::InPlace;
-        failed("creating the temporary file", target);
-        return Outcome::Failed;
-    }
-    const char *step = finish(file, content, old);
-    if (step == nullptr && ::renameat(folder, temporary.constData(), folder, name.constData()) != 0)
-        step = "rename";
-    if (step == nullptr) {
-        syncFolder(folder, target);
-        return Outcome::Saved;
-    }
-    const int cause = errno;
-    ::unlinkat(folder, temporary.constData(), 0);
-    // Another user's file that this user may write: a new file would be
-    // this user's, so it is written in place instead.
-    if (std::strcmp(step, "fchown") == 0 && cause == EPERM)
-        return Outcome::InPlace;
-    errno = cause;
-    failed(step, target);
-    return Outcome::Failed;
-}
-
-int openFolder(const QByteArray &folder)
-{
-    // Read access only to sync and list it; without, a path still serves.
-    const int opened = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return opened >= 0 ? opened : ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return ::fstat(file, &now) == 0
+        && ((now.st_uid == old.st_uid && now.st_gid == old.st_gid) || ::fchown(file, old.st_uid, old.st_gid) == 0)
+        && ::fchmod(file, old.st_mode & 07777) == 0;
 }
 
 } // namespace
 
-namespace AtomicFile {
-
-bool replace(const QString &path, const QByteArray &content)
+QString AtomicFile::read(const QString &path, QByteArray *content)
 {
-    const QByteArray target = LinkTarget::resolved(QFile::encodeName(path));
-    if (target.isEmpty())
-        return failed("following its links", QFile::encodeName(path));
-    struct stat old = {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return failed("stat", target);
-    // Only a regular file is replaced, and only one this user may write:
-    // a read-only file stays as it is (root may still write it, as before).
-    if (exists && !S_ISREG(old.st_mode)) {
-        qCInfo(lcSettings, "cannot save %s: not a regular file", qPrintable(QFile::decodeName(target)));
-        return false;
-    }
-    if (exists && ::access(target.constData(), W_OK) != 0)
-        return failed("access", target);
-    const int folder = openFolder(split(target).folder);
-    if (folder < 0)
-        return failed("opening its folder", target);
-    const Outcome outcome = replaceIn(folder, target, exists ? &old : nullptr, content);
-    ::close(folder);
-    return outcome == Outcome::InPlace ? writeInPlace(target, content) : outcome == Outcome::Saved;
+    content->clear();
+    // Only a regular file is opened: a pipe or a device could block.
+    const QFileInfo info(path);
+    QFile file(path);
+    if (info.exists() && !info.isFile())
+        return info.isDir() ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file (a pipe or a device)");
+    if (!info.exists() || !file.open(QIODevice::ReadOnly))
+        return info.exists() ? file.errorString() : QString();
+    // One byte past the limit tells a larger file, however large it is.
+    *content = file.read(MaxSize + 1);
+    QString why = file.error() != QFileDevice::NoError ? file.errorString() : whyNotText(*content);
+    if (!why.isEmpty())
+        content->clear();
+    return why;
 }
 
-} // namespace AtomicFile
+bool AtomicFile::write(const QString &path, const QByteArray &content, QString *reason)
+{
+    const QString target = resolved(path, reason);
+    struct stat old = {};
+    const bool exists = !target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    if (target.isEmpty())
+        return false;
+    // QSaveFile's temporary name is the file's and 7 bytes more.
+    if (exists && QFile::encodeName(QFileInfo(target).fileName()).size() > NAME_MAX - 7) {
+        *reason = QStringLiteral("its name is too long to replace it safely");
+        return false;
+    }
+    QSaveFile file(target);
+    file.setDirectWriteFallback(true);
+    // A new file of another user's that this user may write would be this user's.
+    if (file.open(QIODevice::WriteOnly) && exists && !keepOwnerAndMode(int(file.handle()), old))
+        return writeInPlace(target, content, reason);
+    // Qt 6.4 commits even when the buffered bytes never reached the disk.
+    if (!file.isOpen() || file.write(content) != content.size() || !file.flush() || !file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    qCInfo(lcSettings, "saved %s", qPrintable(target));
+    return true;
+}
+
+bool AtomicFile::isOpenToAll(const QString &folder)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(folder).constData(), &status) == 0 && (status.st_mode & (S_IWOTH | S_ISVTX));
+}

@@ -3,15 +3,19 @@
 #include <QByteArray>
 #include <QString>
 
+// A settings file on disk, read and replaced whole through QSaveFile, with
+// the few things Qt has no call for.
 namespace AtomicFile {
 
-// Replaces the file at path with content. The file replaced is the one the
-// kernel opens for path, at the end of its links, so the links stay; it keeps
-// its owner, group and mode. The content goes to a temporary file beside it
-// that is renamed over it only once every byte is on the disk; where no file
-// can be made in its folder but the file itself may be written, it is written
-// in place. Returns false, with the old file as it was and no temporary file
-// left, when any step fails (in place, a failure may leave it half written).
-bool replace(const QString &path, const QByteArray &content);
+// Why path is no 8-bit text (not a regular file, over 1 MiB, UTF-16, a NUL
+// in its first line), or empty with content read; missing reads as empty.
+QString read(const QString &path, QByteArray *content);
+
+// Replaces the file the kernel opens for path in one commit, keeping links,
+// mode, owner and group; false, old file whole, with reason, on failure.
+bool write(const QString &path, const QByteArray &content, QString *reason);
+
+// Whether every user may write into folder: world-writable or sticky.
+bool isOpenToAll(const QString &folder);
 
 } // namespace AtomicFile

@@ -1,48 +1,71 @@
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
-#include "common/Logging.h"
-#include "settings/ProfileFile.h"
+#include "platform/AtomicFile.h"
+#include "settings/IniText.h"
+
+#include <QFileInfo>
+#include <QLockFile>
 
 namespace {
 
-// Values are cut to one less than this, as the settings readers have always
-// cut them.
-constexpr int ReadBufferSize = 255;
+// Cut as the profile service has always cut values, to a 255-byte buffer.
+QByteArray valueIn(const QByteArray &content, const QString &section, const QString &key)
+{
+    return IniText::valueIn(content, section.toLocal8Bit(), key.toLocal8Bit()).left(254);
+}
 
 } // namespace
 
-QString SettingsFile::path(const QString &applicationFolder)
+SettingsFile::Values SettingsFile::values(const QByteArray &content, Reader reader)
 {
-    return applicationFolder + QLatin1Char('/') + QStringLiteral("settings.ini");
+    Values values;
+    for (qsizetype i = 0; i < Keys.size(); ++i)
+        values.*Fields[i] = valueIn(content, Section, Keys[i]) == "1";
+    if (reader == Reader::Meter)
+        values.showPercentage = valueIn(content, Section, Keys.last()) != "0";
+    return values;
 }
 
-SettingsFile::Values SettingsFile::load(const QString &path, Reader reader)
+QByteArray SettingsFile::withValues(const QByteArray &content, const Values &values)
 {
-    qCInfo(lcSettings, "reading the settings from %s", qPrintable(path));
-    const auto value = [&path](const QString &key) { return ReadIni(path, Section, key); };
-    Values values;
-    values.moveMouseOver = value(MoveMouseOver) == On;
-    values.enableSettings = value(EnableSettings) == On;
-    values.enableTray = value(EnableTray) == On;
-    values.hideWhenFull = value(HideWhenFull) == On;
-    values.warnBelow20 = value(WarnBelow20) == On;
-    // The meter has always shown the text unless told "0", the dialog ticked
-    // its box only when told "1": a file without the key shows the text, and
-    // saving it from the dialog unchanged hides it.
-    const QString showPercentage = value(ShowPercentage);
-    values.showPercentage = reader == Reader::Meter ? showPercentage != Off : showPercentage == On;
-    return values;
+    QByteArray updated = content;
+    for (qsizetype i = 0; i < Keys.size(); ++i)
+        updated = IniText::withValue(updated, Section.toLatin1(), Keys[i].toLatin1(), values.*Fields[i] ? "1" : "0");
+    return updated;
+}
+
+bool SettingsFile::update(const QString &path, const std::function<QByteArray(const QByteArray &)> &change,
+                          QString *reason)
+{
+    // Unlocked where no lock file can be made (a closed folder, a full disk).
+    // A save takes milliseconds: an older lock is a killed gauge's.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(2000);
+    if (!lock.tryLock(5000) && lock.error() == QLockFile::LockFailedError) {
+        *reason = QStringLiteral("another gauge is saving it");
+        return false;
+    }
+    QByteArray content;
+    *reason = AtomicFile::read(path, &content);
+    const QByteArray updated = change(content);
+    return reason->isEmpty()
+        && ((updated == content && QFileInfo::exists(path)) || AtomicFile::write(path, updated, reason));
 }
 
 QString ReadIni(const QString &Filename, const QString &Section, const QString &Key)
 {
-    return QString::fromLocal8Bit(ProfileFile::readString(Filename, Section.toLocal8Bit(),
-                                                          Key.toLocal8Bit(), ReadBufferSize));
+    QByteArray content;
+    AtomicFile::read(Filename, &content);
+    return QString::fromLocal8Bit(valueIn(content, Section, Key));
 }
 
 bool INIWrite(const QString &sSection, const QString &sKeyName, const QString &sNewString,
               const QString &sINIFileName)
 {
-    return ProfileFile::writeString(sINIFileName, sSection.toLocal8Bit(), sKeyName.toLocal8Bit(),
-                                    sNewString.toLocal8Bit());
+    const QByteArray section = sSection.toLocal8Bit();
+    const QByteArray key = sKeyName.toLocal8Bit();
+    const QByteArray value = sNewString.toLocal8Bit();
+    const auto change = [&](const QByteArray &content) { return IniText::withValue(content, section, key, value); };
+    QString reason;
+    return IniText::isStorable(section, key, value) && SettingsFile::update(sINIFileName, change, &reason);
 }

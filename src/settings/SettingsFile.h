@@ -1,31 +1,23 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
+#include <QStringList>
+
+#include <functional>
 
 // The settings file: one section, six on/off keys.
 namespace SettingsFile {
 
 inline const QString Section = QStringLiteral("PowerMenu");
-inline const QString MoveMouseOver = QStringLiteral("MoveMouseOver");
-inline const QString EnableSettings = QStringLiteral("EnableSettings");
-inline const QString EnableTray = QStringLiteral("EnableTray");
-inline const QString HideWhenFull = QStringLiteral("HideWhenFull");
-inline const QString WarnBelow20 = QStringLiteral("WarnBelow20");
-inline const QString ShowPercentage = QStringLiteral("ShowPercentage");
-inline const QString On = QStringLiteral("1");
-inline const QString Off = QStringLiteral("0");
-// The file that ships with the program, built into it.
-inline const QString Default = QStringLiteral(":/settings.ini");
-
-// The settings file in the given folder; no separator check, as users of a
-// folder with a trailing separator have always seen a doubled one.
-QString path(const QString &applicationFolder);
+// In the order the settings dialog writes them.
+inline const QStringList Keys{QStringLiteral("MoveMouseOver"), QStringLiteral("EnableSettings"),
+                              QStringLiteral("EnableTray"),    QStringLiteral("HideWhenFull"),
+                              QStringLiteral("WarnBelow20"),   QStringLiteral("ShowPercentage")};
 
 // Who reads the file: the two readers take ShowPercentage differently.
 enum class Reader { Meter, Dialog };
 
-// The six settings, each on for exactly "1", except ShowPercentage at the
-// meter, which is on for anything but exactly "0" (a missing key included).
+// Each on for exactly "1"; ShowPercentage at the meter for all but "0".
 struct Values
 {
     bool moveMouseOver = false;
@@ -35,18 +27,24 @@ struct Values
     bool warnBelow20 = false;
     bool showPercentage = false;
 };
+// The fields of Values in the order of Keys.
+inline constexpr bool Values::*Fields[] = {&Values::moveMouseOver, &Values::enableSettings, &Values::enableTray,
+                                           &Values::hideWhenFull,  &Values::warnBelow20,    &Values::showPercentage};
 
-// The settings as reader takes them from the file at path (see
-// SettingsLocation::readFrom()).
-Values load(const QString &path, Reader reader);
+Values values(const QByteArray &content, Reader reader);
+
+// content with the six keys set to "1" or "0", in the dialog's order.
+QByteArray withValues(const QByteArray &content, const Values &values);
+
+// Commits change(the file's content) once, locked against the user's other
+// gauges; false, with reason, when the file cannot be read or written.
+bool update(const QString &path, const std::function<QByteArray(const QByteArray &)> &change, QString *reason);
 
 } // namespace SettingsFile
 
-// The value of Key in Section of Filename, at most 254 characters; empty
-// when the file, the section or the key is missing.
+// The value, at most 254 characters; empty when file, section or key is missing.
 QString ReadIni(const QString &Filename, const QString &Section, const QString &Key);
 
-// Writes one value; true when it reached the file. Creates the file, the
-// section or the key as needed and leaves every other line as it was.
+// Writes one value, adding file, section or key as needed; true when written.
 bool INIWrite(const QString &sSection, const QString &sKeyName, const QString &sNewString,
               const QString &sINIFileName);

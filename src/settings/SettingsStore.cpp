@@ -1,38 +1,123 @@
-#include "SettingsStore.h"
+#include "settings/SettingsStore.h"
 
-SettingsStore::SettingsStore(const QString &applicationFolder)
-    : m_location(applicationFolder)
+#include "common/Logging.h"
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+const QString OwnFile = QStringLiteral("/dimmerling/settings.ini");
+
+QString whyNotForSettings(const QString &folder)
 {
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    if (folder.isEmpty())
+        return QStringLiteral("the program's folder is not known");
+    // The file system hierarchy keeps /usr read-only, even for root.
+    if (clean == QLatin1String("/usr") || clean.startsWith(QLatin1String("/usr/")))
+        return QStringLiteral("the program's folder %1 is a system folder").arg(clean);
+    if (!QFileInfo(clean).isWritable())
+        return QStringLiteral("the program's folder %1 cannot be written").arg(clean);
+    return AtomicFile::isOpenToAll(clean) ? QStringLiteral("every user may write the program's folder %1").arg(clean)
+                                          : QString();
 }
 
-QString SettingsStore::path() const
+// Private to the user, as the XDG base directory rules ask.
+bool makeFolder(const QString &folder)
 {
-    return m_location.path();
+    const QFileInfo info(folder);
+    return info.isDir()
+        || (makeFolder(info.absolutePath()) && QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+QStringList sharedFiles(const QString &programFolder)
+{
+    QStringList files{programFolder.isEmpty() ? QString() : programFolder + QStringLiteral("/settings.ini")};
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation).mid(1))
+        files << (QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder) + OwnFile : QString());
+    files.removeAll(QString());
+    return files;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString &applicationFolder)
+{
+    const QString why = whyNotForSettings(applicationFolder);
+    m_path = why.isEmpty() ? applicationFolder + QStringLiteral("/settings.ini")
+                           : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + OwnFile;
+    m_shared = why.isEmpty() ? QStringList() : sharedFiles(applicationFolder);
+    // Qt decodes bytes not valid in the locale's encoding as U+FFFD: that
+    // name would make another folder.
+    if (m_path.contains(QChar::ReplacementCharacter))
+        m_unusable = QStringLiteral("its folder's name is not valid in this locale's encoding");
+    qCInfo(lcSettings, "%s: the settings file is %s", qPrintable(why.isEmpty() ? "beside the program" : why),
+           qPrintable(m_path));
 }
 
 void SettingsStore::ensureExists()
 {
-    m_location.ensureExists();
+    const QFileInfo info(m_path);
+    // A link to nothing (an unmounted folder, say) is the user's: not written through.
+    if (!m_unusable.isEmpty() || info.exists() || info.isSymLink())
+        return;
+    const QByteArray &content = start();
+    QString reason = QStringLiteral("its folder cannot be made");
+    if (!makeFolder(info.absolutePath()) || !AtomicFile::write(m_path, content, &reason))
+        tellOnce(QStringLiteral("cannot make the settings file %1: %2; using %3").arg(m_path, reason, m_startValues));
 }
 
 SettingsFile::Values SettingsStore::load(SettingsFile::Reader reader)
 {
-    return SettingsFile::load(m_location.readFrom(), reader);
+    QByteArray content;
+    const QString reason = m_unusable.isEmpty() ? AtomicFile::read(m_path, &content) : m_unusable;
+    if (reason.isEmpty() && QFileInfo::exists(m_path))
+        return SettingsFile::values(content, reader);
+    const QByteArray &fallback = start();
+    if (!reason.isEmpty())
+        tellOnce(QStringLiteral("cannot read the settings file %1: %2; using %3 and leaving the file as it is")
+                     .arg(m_path, reason, m_startValues));
+    return SettingsFile::values(fallback, reader);
 }
 
 bool SettingsStore::save(const SettingsFile::Values &values, QString *reason)
 {
-    using namespace SettingsFile;
-    const std::pair<const QString &, bool> keys[] = {
-        {MoveMouseOver, values.moveMouseOver}, {EnableSettings, values.enableSettings},
-        {EnableTray, values.enableTray},       {HideWhenFull, values.hideWhenFull},
-        {WarnBelow20, values.warnBelow20},     {ShowPercentage, values.showPercentage}};
-    for (const auto &[key, on] : keys) {
-        if (!INIWrite(Section, key, on ? On : Off, path())) {
-            if (reason)
-                reason->clear();
-            return false;
+    *reason = m_unusable;
+    const auto change = [&values](const QByteArray &content) { return SettingsFile::withValues(content, values); };
+    return m_unusable.isEmpty() && SettingsFile::update(m_path, change, reason);
+}
+
+// The first readable of the administrator's files; one that is there but
+// cannot be read is passed over, and said so: it was meant to count.
+const QByteArray &SettingsStore::start()
+{
+    for (const QString &file : m_start ? QStringList() : m_shared) {
+        QByteArray content;
+        const QString reason = AtomicFile::read(file, &content);
+        if (reason.isEmpty() && QFileInfo::exists(file)) {
+            m_startValues = QStringLiteral("the settings in %1").arg(file);
+            return m_start.emplace(content);
         }
+        if (!reason.isEmpty() || QFileInfo(file).isSymLink())
+            tellOnce(QStringLiteral("cannot read the shared settings file %1: %2; passed over")
+                         .arg(file, reason.isEmpty() ? QStringLiteral("it links to nothing") : reason));
     }
-    return true;
+    if (!m_start) {
+        QFile builtIn(QStringLiteral(":/settings.ini"));
+        m_startValues = QStringLiteral("the built-in settings");
+        m_start = builtIn.open(QIODevice::ReadOnly) ? builtIn.readAll() : QByteArray();
+    }
+    return *m_start;
+}
+
+void SettingsStore::tellOnce(const QString &line)
+{
+    if (!std::exchange(m_told[line], true))
+        std::fprintf(stderr, "dimmerling: %s\n", qPrintable(line));
 }

@@ -1,27 +1,43 @@
 #pragma once
 
 #include "SettingsFile.h"
-#include "SettingsLocation.h"
+
+#include <QHash>
+
+#include <optional>
 
 // This user's settings file: where it is, its six values, and one save.
 // Made once as the program starts and lent to the windows that read it.
 class SettingsStore
 {
 public:
-    // See SettingsLocation for where the file is.
+    // Beside the program where this user may write its folder and not every
+    // user may, never under /usr; else dimmerling/settings.ini in the user's
+    // configuration folder ($XDG_CONFIG_HOME, by default ~/.config).
     explicit SettingsStore(const QString &applicationFolder);
 
-    // The settings file chosen at start-up.
-    QString path() const;
-    // Makes the file when it is missing (see SettingsLocation::ensureExists).
+    QString path() const { return m_path; }
+
+    // Makes a missing file, in a folder private to the user, from start().
     void ensureExists();
-    // The six values as reader takes them; the values the file would start
-    // from when it cannot be read.
+
+    // The six values; those of start() while the file cannot be read.
     SettingsFile::Values load(SettingsFile::Reader reader);
-    // Writes the six keys in the dialog's order. False when the file could
-    // not be written; reason then says why, for the user.
-    bool save(const SettingsFile::Values &values, QString *reason = nullptr);
+
+    // The six keys in one commit; false, with reason for the user, on failure.
+    bool save(const SettingsFile::Values &values, QString *reason);
 
 private:
-    SettingsLocation m_location;
+    // What a missing file starts from: beside the program the built-in
+    // values, else the first readable of the administrator's files.
+    const QByteArray &start();
+    // Says line on standard error, once.
+    void tellOnce(const QString &line);
+
+    QString m_path;
+    QStringList m_shared; // the administrator's files, first first
+    QString m_unusable;   // why m_path may not be used at all
+    std::optional<QByteArray> m_start;
+    QString m_startValues; // how messages name them
+    QHash<QString, bool> m_told;
 };

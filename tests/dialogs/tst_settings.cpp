@@ -2,9 +2,6 @@
 #include "Layout.h"
 #include "MeterRig.h"
 #include "dialogs/Settings.h"
-#include "platform/ConfigFolders.h"
-#include "platform/startup/Session.h"
-#include "settings/SettingsFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
@@ -30,12 +26,10 @@ private slots:
     void shouldHideTheTextOnSavingAFileWithoutShowPercentage();
     void shouldSaveEveryKeyAndKeepEveryOtherLine();
     void shouldChangeNothingOnCancelAndReadAfreshWhenOpenedAgain();
-    void shouldKeepTheDialogOpenWhenSavingFails_data();
-    void shouldKeepTheDialogOpenWhenSavingFails();
-    void shouldKeepTheSettingsWhereThisUserMay_data();
-    void shouldKeepTheSettingsWhereThisUserMay();
-    void shouldRefuseToSaveOverAnUnreadableFile_data();
-    void shouldRefuseToSaveOverAnUnreadableFile();
+    void shouldKeepTheDialogOpenAndSayWhyWhenSavingFails_data();
+    void shouldKeepTheDialogOpenAndSayWhyWhenSavingFails();
+    void shouldNameTheWholeFileWhateverItsPath_data();
+    void shouldNameTheWholeFileWhateverItsPath();
     void shouldShowEveryControlWholeAndTakeKeysAsDesigned();
 };
 
@@ -70,7 +64,7 @@ static QPointer<Settings> open(MeterRig &rig, const QByteArray &content)
 
 template <typename T = QWidget> static T *child(QWidget *dialog, const char *name)
 {
-    return dialog->findChild<T *>(QLatin1String(name));
+    return dialog ? dialog->findChild<T *>(QLatin1String(name)) : nullptr;
 }
 
 static void click(QWidget *dialog, const char *button)
@@ -175,242 +169,85 @@ void tst_Settings::shouldChangeNothingOnCancelAndReadAfreshWhenOpenedAgain()
     QVERIFY(!child<QCheckBox>(again, "OptionEnableSettings")->isChecked());
 }
 
-void tst_Settings::shouldKeepTheDialogOpenWhenSavingFails_data()
+void tst_Settings::shouldKeepTheDialogOpenAndSayWhyWhenSavingFails_data()
 {
     QTest::addColumn<QByteArray>("fault");
-    QTest::addColumn<QString>("saved");
-    // MoveMouseOver, written first, already holds its value: nothing to save there.
-    const QString nothing = QStringLiteral("Nothing was saved.");
-    QTest::newRow("settings.ini is a folder") << QByteArray("folder") << nothing;
-    QTest::newRow("read-only file and folder") << QByteArray("read-only") << nothing;
-    QTest::newRow("full disk") << QByteArray("full") << nothing;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("settings.ini is a folder") << QByteArray("folder") << "it is a folder";
+    QTest::newRow("another user's link in a shared folder") << QByteArray("link") << "another user's link";
+    QTest::newRow("full disk") << QByteArray("full") << "space";
 }
 
-void tst_Settings::shouldKeepTheDialogOpenWhenSavingFails()
+// Nothing reaches the file or the meter; the box names the file and why.
+void tst_Settings::shouldKeepTheDialogOpenAndSayWhyWhenSavingFails()
 {
     QFETCH(QByteArray, fault);
-    QFETCH(QString, saved);
+    QFETCH(QString, reason);
     MeterRig rig;
     std::optional<FullDisk> disk;
-    if (fault == "full") {
-        disk.emplace(rig.dir.path());
-        if (!disk->mounted())
-            QSKIP("mounting a small tmpfs needs root");
-    }
+    if (::geteuid() != 0 && fault != "folder")
+        QSKIP("a full disk and another user's link need root");
     const QByteArray content = "[PowerMenu]\nMoveMouseOver=0\n";
+    const QString path = rig.settingsPath();
+    if (fault == "full" && !disk.emplace(rig.dir.path()).mounted())
+        QSKIP("mounting a small tmpfs needs root");
     const auto dialog = open(rig, content);
-    const auto restore = qScopeGuard([&rig] {
-        QFile::setPermissions(rig.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
-    if (fault == "folder") {
-        QVERIFY(QFile::remove(rig.settingsPath()) && QDir(rig.dir.path()).mkdir("settings.ini"));
-    } else if (fault == "full") {
-        QVERIFY(disk->fill());
-    } else {
-        // A writable file in a closed folder is written in place.
-        QFile::setPermissions(rig.settingsPath(), QFile::ReadOwner);
-        QFile::setPermissions(rig.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-        if (QFile(rig.dir.filePath("probe")).open(QIODevice::WriteOnly))
-            QSKIP("this user may write into read-only folders");
+    QVERIFY(dialog);
+    if (fault == "folder")
+        QVERIFY(QFile::remove(path) && QDir().mkdir(path));
+    // settings.ini -> shared/l.ini, nobody's, -> real.ini
+    const QString link = rig.dir.filePath("shared/l.ini");
+    if (fault == "link") {
+        QVERIFY(QDir(rig.dir.path()).mkdir("shared"));
+        QVERIFY(::chmod(QFile::encodeName(rig.dir.filePath("shared")).constData(), 01777) == 0);
+        QVERIFY(QFile::rename(path, rig.dir.filePath("real.ini")) && QFile::link(rig.dir.filePath("real.ini"), link));
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0 && QFile::link(link, path));
+        // Where the kernel keeps the rule itself, the file cannot even be read.
+        if (QFile("/proc/sys/fs/protected_symlinks").open(QIODevice::ReadOnly) && QFile::exists(path)
+            && !QFile(path).open(QIODevice::ReadOnly))
+            reason = "ermission denied";
     }
+    QVERIFY(!disk || disk->fill());
+    const QByteArray before = statusOf(path) + statusOf(rig.dir.filePath("real.ini"));
     child<QCheckBox>(dialog, "OptionHideWhenFull")->setChecked(true);
+    StandardError errors;
     click(dialog, "Command1");
-
+    QCOMPARE(errors.ownLines().size(), int(reason == "another user's link"));
     QCOMPARE(rig.prompts.boxes.size(), 1);
     QCOMPARE(rig.prompts.boxes[0].style, MessageStyle::Critical);
     const QString text = rig.prompts.boxes[0].text;
-    QVERIFY2(text.contains(rig.settingsPath()) && text.contains(saved), qPrintable(text));
-    QVERIFY(!rig.mnuSettings()->isEnabled());
+    QVERIFY2(text.contains(path) && text.contains(reason) && text.endsWith("Nothing was saved."), qPrintable(text));
     QTest::qWait(0);
     QVERIFY(dialog && dialog->isVisible());
-    QCOMPARE(QFileInfo(rig.settingsPath()).isDir(), fault == "folder" || fault == "midway");
-    if (!QFileInfo(rig.settingsPath()).isDir())
-        QCOMPARE(rig.settings(), content);
-    QCOMPARE(QDir(rig.dir.path()).entryList({"*tmp*"}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(statusOf(path) + statusOf(rig.dir.filePath("real.ini")), before);
     QVERIFY(!rig.switches().contains("HideWhenFull"));
 }
 
-void tst_Settings::shouldKeepTheSettingsWhereThisUserMay_data()
+void tst_Settings::shouldNameTheWholeFileWhateverItsPath_data()
 {
-    // "@" stands for the test's folder, which is also HOME's parent; "-" for
-    // an unset variable. @/etc1 and @/etc2 hold an administrator's file each,
-    // @/bad holds one that cannot be read, of the row's kind.
-    QTest::addColumn<QString>("programFolder");
-    QTest::addColumn<QString>("configHome");
-    QTest::addColumn<QString>("configDirs");
-    QTest::addColumn<QByteArray>("bad");
-    QTest::addColumn<QString>("chosen");
-    QTest::addColumn<QString>("startsFrom");
-    QTest::addColumn<bool>("made");
-    const QString own = QStringLiteral("@/c/dimmerling/settings.ini");
-    const QString builtIn = SettingsFile::Default;
-    QTest::newRow("writable program folder") << "@" << "@/config" << "@/etc1" << QByteArray() << "@/settings.ini"
-                                             << builtIn << true;
-    // Even root may not keep settings under /usr.
-    QTest::newRow("program under /usr, new XDG_CONFIG_HOME")
-        << "/usr/bin" << "@/new/config" << "@/none" << QByteArray() << "@/new/config/dimmerling/settings.ini"
-        << builtIn << true;
-    QTest::newRow("relative XDG_CONFIG_HOME") << "/usr/bin" << "config" << "@/none" << QByteArray()
-                                             << "@/home/.config/dimmerling/settings.ini" << builtIn << true;
-    QTest::newRow("program folder not known") << "" << "@/c" << "@/none" << QByteArray() << own << builtIn << true;
-    QTest::newRow("several system folders")
-        << "/usr/bin" << "@/c" << "@/etc1:@/etc2" << QByteArray() << own << "@/etc1/dimmerling/settings.ini" << true;
-    QTest::newRow("relative and empty system folders")
-        << "/usr/bin" << "@/c" << "etc1::@/etc2" << QByteArray() << own << "@/etc2/dimmerling/settings.ini" << true;
-    for (const char *unset : {"-", ""}) {
-        QTest::addRow("XDG_CONFIG_DIRS \"%s\"", unset)
-            << "/usr/bin" << "@/c" << unset << QByteArray() << own << "/etc/xdg/dimmerling/settings.ini" << true;
-    }
-    for (const char *kind : {"folder", "named pipe", "unreadable", "link to nothing"}) {
-        QTest::addRow("shared file: %s", kind)
-            << "/usr/bin" << "@/c" << "@/bad:@/etc2" << QByteArray(kind) << own << "@/etc2/dimmerling/settings.ini"
-            << true;
-    }
-    QTest::newRow("own file kept") << "/usr/bin" << "@/own" << "@/etc1" << QByteArray()
-                                   << "@/own/dimmerling/settings.ini" << "@/own/dimmerling/settings.ini" << true;
-    QTest::newRow("XDG_CONFIG_HOME is a file") << "/usr/bin" << "@/file" << "@/etc1" << QByteArray()
-                                              << "@/file/dimmerling/settings.ini" << "@/etc1/dimmerling/settings.ini"
-                                              << false;
-    QTest::newRow("read-only XDG_CONFIG_HOME")
-        << "/usr/bin" << "@/read-only" << "@/etc1" << QByteArray() << "@/read-only/dimmerling/settings.ini"
-        << "@/etc1/dimmerling/settings.ini" << false;
-    QTest::newRow("full XDG_CONFIG_HOME") << "/usr/bin" << "@/full" << "@/etc1" << QByteArray()
-                                         << "@/full/dimmerling/settings.ini" << "@/etc1/dimmerling/settings.ini"
-                                         << false;
+    QTest::addColumn<int>("length");
+    for (int length : {40, 140, 250})
+        QTest::addRow("%d characters", length) << length;
 }
 
-static void writeFile(const QString &path, const QByteArray &content)
+// A long path is shortened in the middle of its folders, never cut off,
+// and the file's own name is always there.
+void tst_Settings::shouldNameTheWholeFileWhateverItsPath()
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-}
-
-static QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("none");
-}
-
-// Where the settings live, chosen at start-up: the meter starts from a copy
-// of the administrator's file (every line of it) or the built-in one, the
-// dialog names the file and saves to it. Where it cannot be made, the meter
-// runs on the values it would have started from, says why once and leaves
-// nothing behind.
-void tst_Settings::shouldKeepTheSettingsWhereThisUserMay()
-{
-    QFETCH(QString, programFolder);
-    QFETCH(QString, configHome);
-    QFETCH(QString, configDirs);
-    QFETCH(QByteArray, bad);
-    QFETCH(QString, chosen);
-    QFETCH(QString, startsFrom);
-    QFETCH(bool, made);
+    QFETCH(int, length);
     MeterRig rig;
-    const QString top = rig.dir.path();
-    for (QString *path : {&programFolder, &configHome, &configDirs, &chosen, &startsFrom})
-        path->replace(QLatin1Char('@'), top);
-    const QByteArray saved[] = {qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_CONFIG_DIRS")};
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", saved[0]);
-        qputenv("XDG_CONFIG_HOME", saved[1]);
-        qputenv("XDG_CONFIG_DIRS", saved[2]);
-        QFile::setPermissions(top + "/read-only", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
-    qputenv("HOME", QFile::encodeName(top + "/home"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
-    if (configDirs == "-")
-        qunsetenv("XDG_CONFIG_DIRS");
-    else
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(configDirs));
-    const QByteArray shared = "; for every user\n[PowerMenu]\nMoveMouseOver=0\nEnableSettings=0\n[Other]\nkept=1\n";
-    writeFile(top + "/etc1/dimmerling/settings.ini", shared);
-    writeFile(top + "/etc2/dimmerling/settings.ini", "; second\n[PowerMenu]\nEnableSettings=1\n");
-    writeFile(top + "/own/dimmerling/settings.ini", "[PowerMenu]\nMoveMouseOver=1\n");
-    QFile::setPermissions(top + "/own/dimmerling", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QDir(top).mkpath("bad/dimmerling");
-    const QString unmade = bad == "link to nothing"
-        ? QString(QFile::link(top + "/gone", top + "/bad/dimmerling/settings.ini") ? "" : "no link")
-        : bad.isEmpty() ? QString() : makeUnreadable(top + "/bad/dimmerling/settings.ini", bad);
-    if (!unmade.isEmpty())
-        QSKIP(qPrintable(unmade));
-    QFile(top + "/file").open(QIODevice::WriteOnly);
-    QDir(top).mkdir("read-only", QFile::ReadOwner | QFile::ExeOwner);
-    if (!made && configHome.endsWith("read-only") && QFile(configHome + "/probe").open(QIODevice::WriteOnly))
-        QSKIP("this user may write into read-only folders");
-    std::optional<FullDisk> disk;
-    if (configHome.endsWith("full") && QDir(top).mkdir("full") && !(disk.emplace(configHome).mounted() && disk->fill()))
-        QSKIP("no small disk to fill: mounting one needs root");
-    if (startsFrom.startsWith("/etc/xdg") && ::access(QFile::encodeName(startsFrom).constData(), R_OK) != 0)
-        startsFrom = SettingsFile::Default;
-    const QByteArray before = contentOf(startsFrom);
-    QCOMPARE(ConfigFolders::whyNotForSettings(programFolder).isEmpty(), programFolder == top);
-    rig.application.folderPath = programFolder;
-
-    StandardError errors;
-    Session::settleBaseFolders();
-    rig.load();
-    QCOMPARE(contentOf(chosen), made ? before : QByteArray("none"));
-    const SettingsFile::Values expected = SettingsFile::load(startsFrom, SettingsFile::Reader::Meter);
-    QCOMPARE(rig.dodgesOnHover(), expected.moveMouseOver);
-    QCOMPARE(rig.mnuSettings()->isEnabled(), expected.enableSettings);
-    QCOMPARE(QFileInfo(chosen).absoluteDir().exists() && (QFile::permissions(QFileInfo(chosen).path()) & 0077),
-             false);
-    if (!made)
-        QCOMPARE(QDir(QFileInfo(chosen).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QVERIFY(!QFileInfo::exists("/usr/bin/settings.ini") && !QFileInfo::exists(top + "/config"));
-    const QList<QByteArray> told = errors.ownLines();
-    QCOMPARE(told.size(), int(!made) + int(!bad.isEmpty()));
-    if (!made)
-        QVERIFY2(told.last().contains(QFile::encodeName(startsFrom)), told.last().constData());
-
-    const QPointer<Settings> dialog = showDialog(rig);
+    QString folder = rig.dir.path();
+    while (folder.size() + 13 < length)
+        folder += '/' + QString(qMin<qsizetype>(40, length - folder.size() - 14), 'f');
+    QVERIFY(QDir().mkpath(folder));
+    rig.application.folderPath = folder;
+    const auto dialog = open(rig, "[PowerMenu]\n");
     QVERIFY(dialog);
-    const QString shown = QString(chosen).replace(top + "/home/", QStringLiteral("~/"));
-    QVERIFY2(child<QLabel>(dialog, "Label2")->text().remove(QChar(0x200B)).contains(shown),
-             qPrintable(child<QLabel>(dialog, "Label2")->text()));
-    child<QCheckBox>(dialog, "OptionHideWhenFull")->setChecked(true);
-    click(dialog, "Command1");
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    QCOMPARE(rig.prompts.boxes[0].style, made ? MessageStyle::Information : MessageStyle::Critical);
-    if (made)
-        QVERIFY(contentOf(chosen).contains("\nHideWhenFull=1") && contentOf(chosen).startsWith(before.left(8)));
-    else
-        QVERIFY(rig.prompts.boxes[0].text.contains(chosen + ". Nothing was saved."));
-    QCOMPARE(contentOf(top + "/etc1/dimmerling/settings.ini"), shared);
-}
-
-void tst_Settings::shouldRefuseToSaveOverAnUnreadableFile_data()
-{
-    QTest::addColumn<QByteArray>("kind");
-    for (const char *kind : {"folder", "named pipe", "device link", "unreadable"})
-        QTest::newRow(kind) << QByteArray(kind);
-}
-
-// A save says it failed rather than write over what is there; the reason
-// the file cannot be read is said once, naming it, however many windows
-// read it.
-void tst_Settings::shouldRefuseToSaveOverAnUnreadableFile()
-{
-    QFETCH(QByteArray, kind);
-    MeterRig rig;
-    const QString unmade = makeUnreadable(rig.settingsPath(), kind);
-    if (!unmade.isEmpty())
-        QSKIP(qPrintable(unmade));
-    const QByteArray before = statusOf(rig.settingsPath());
-    StandardError errors;
-    rig.load();
-    const QPointer<Settings> dialog = showDialog(rig);
-    QVERIFY(dialog);
-    click(dialog, "Command1");
-    const QList<QByteArray> said = errors.ownLines();
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said[0].contains(QFile::encodeName(rig.settingsPath())), said[0].constData());
-
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    QCOMPARE(rig.prompts.boxes[0].style, MessageStyle::Critical);
-    QVERIFY2(rig.prompts.boxes[0].text.contains(rig.settingsPath()), qPrintable(rig.prompts.boxes[0].text));
-    QCOMPARE(statusOf(rig.settingsPath()), before);
+    const QString text = child<QLabel>(dialog, "Label2")->text();
+    QVERIFY2(text.endsWith("/settings.ini.") && text.contains(folder.left(12)), qPrintable(text));
+    QCOMPARE(text.contains(folder), length < 100);
+    QCOMPARE(child<QLabel>(dialog, "Label2")->toolTip(), folder + "/settings.ini");
+    QCOMPARE(Layout::faults(dialog), QString());
 }
 
 void tst_Settings::shouldShowEveryControlWholeAndTakeKeysAsDesigned()

@@ -47,6 +47,7 @@ void tst_IniText::valueIn_data()
     addReadRow("split at first =", "[S]\nk==1\n", "S", "k", "=1");
     addReadRow("; comment", "[S]\n;k=1\nk=2\n", "S", "k", "2");
     addReadRow("# comment indented", "[S]\n  # k=1\n", "S", "k", "");
+    addReadRow("# line is no key", "[S]\n#k=1\n", "S", "#k", "");
     addReadRow("commented header", ";[S]\nk=1\n", "S", "k", "");
     addReadRow("first key wins", "[S]\nk=1\nK=2\n", "S", "k", "1");
     addReadRow("first section wins", "[S]\na=1\n[s]\nk=2\n", "S", "k", "");
@@ -92,6 +93,7 @@ void tst_IniText::withValue_data()
                 "[S]\na=1\nk=9\n\n[B]\nb=2\n");
     addWriteRow("append before comment of next section", "[S]\na=1\n\n; about B\n[B]\n",
                 "[S]\na=1\nk=9\n\n; about B\n[B]\n");
+    addWriteRow("append before a # comment", "[S]\na=1\n# k=1\n[B]\n", "[S]\na=1\nk=9\n# k=1\n[B]\n");
     addWriteRow("append into empty section", "[S]\n[B]\n", "[S]\nk=9\n[B]\n");
     addWriteRow("append at end without line ending", "[S]\na=1", "[S]\na=1\nk=9");
     addWriteRow("new section after line ending", "[A]\na=1\n", "[A]\na=1\n[S]\nk=9\n");

@@ -20,9 +20,7 @@
 
 namespace {
 
-const QStringList Keys{SettingsFile::MoveMouseOver, SettingsFile::EnableSettings,
-                       SettingsFile::EnableTray,    SettingsFile::HideWhenFull,
-                       SettingsFile::WarnBelow20,   SettingsFile::ShowPercentage};
+const QStringList &Keys = SettingsFile::Keys;
 // The two full states the saving child alternates between, key by key.
 const QList<bool> StateA{true, true, true, false, true, true};
 const QList<bool> StateB{false, false, false, true, false, false};
@@ -69,7 +67,7 @@ int saveUntilKilled(const QString &path)
     for (int pass = 0; !alive.hasExpired(ChildLifetimeMs); ++pass) {
         const QList<bool> &target = pass % 2 == 0 ? StateB : StateA;
         for (qsizetype i = 0; i < Keys.size(); ++i) {
-            const QString value = target[i] ? SettingsFile::On : SettingsFile::Off;
+            const QString value = target[i] ? QStringLiteral("1") : QStringLiteral("0");
             if (!INIWrite(SettingsFile::Section, Keys[i], value, path))
                 return 2;
             if (pass == 0 && i == 0) {

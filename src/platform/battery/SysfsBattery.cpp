@@ -1,165 +1,62 @@
 #include "platform/battery/SysfsBattery.h"
 
 #include "common/Logging.h"
+#include "platform/battery/BatteryPercent.h"
 
-#include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QList>
-
-#include <cerrno>
-#include <optional>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
-// An amount left and the amount when full, in the same unit (µWh or µAh).
+// The trimmed text of a small attribute file; empty when the file is missing,
+// unreadable (a supply may vanish mid-scan), too long to be one, or holds a
+// NUL byte (where Qt's parsing of a number would stop).
+QByteArray attribute(const QString &dir, const char *name)
+{
+    constexpr int longest = 64;
+    QFile file(dir + QLatin1Char('/') + QLatin1String(name));
+    const QByteArray text = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? file.read(longest) : QByteArray();
+    return (text.size() < longest && !text.contains('\0')) ? text.trimmed() : QByteArray();
+}
+
+std::optional<qint64> number(const QString &dir, const char *name)
+{
+    bool ok = false;
+    const qint64 value = attribute(dir, name).toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+// Amounts left and when full (µWh or µAh), summed over the batteries that give them.
 struct Level
 {
     double now = 0;
     double full = 0;
-};
+    int batteries = 0;
 
-// What one battery reports; each part is set only when it reads sanely.
-struct BatteryReading
-{
-    std::optional<Level> energy;
-    std::optional<Level> charge;
-    std::optional<double> capacity;
-    bool capacityOutOfRange = false; // a number, but outside 0..100
-
-    // Charge in percent from the most precise source, unclamped.
-    std::optional<double> percent() const
+    double percent() const { return 100.0 * now / full; }
+    // A battery's pair, usable only with a positive full and a non-negative now.
+    static Level read(const QString &dir, const char *nowName, const char *fullName)
     {
-        if (energy)
-            return 100.0 * energy->now / energy->full;
-        if (charge)
-            return 100.0 * charge->now / charge->full;
-        return capacity;
+        const std::optional<qint64> left = number(dir, nowName);
+        const std::optional<qint64> size = number(dir, fullName);
+        return (left >= 0 && size > 0) ? Level{double(*left), double(*size), 1} : Level{};
     }
+    void add(const Level &other) { *this = {now + other.now, full + other.full, batteries + other.batteries}; }
 };
 
-// The trimmed text of a small attribute file; nothing when the file is
-// missing, unreadable (it may vanish mid-scan) or too long to be an attribute.
-std::optional<QByteArray> readAttribute(const QByteArray &dir, const char *name)
+// Adds a battery's amounts to the sums, and gives its own charge in percent
+// from the most precise source (unclamped); none when it gives no reading.
+std::optional<double> addBattery(const QString &dir, Level &energy, Level &charge)
 {
-    const QByteArray path = dir + '/' + name;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    char buffer[64];
-    ssize_t length;
-    do {
-        length = ::read(fd, buffer, sizeof buffer);
-    } while (length < 0 && errno == EINTR);
-    ::close(fd);
-    if (length < 0 || length == ssize_t(sizeof buffer))
-        return std::nullopt;
-    return QByteArray(buffer, int(length)).trimmed();
-}
-
-std::optional<qint64> readNumber(const QByteArray &dir, const char *name)
-{
-    const std::optional<QByteArray> text = readAttribute(dir, name);
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text->toLongLong(&ok);
-    // Qt's parsing stops at a NUL byte; such a value is not a number.
-    if (!ok || text->contains('\0'))
-        return std::nullopt;
-    return value;
-}
-
-// A (now, full) pair, usable only with a positive full and a non-negative now.
-std::optional<Level> readLevel(const QByteArray &dir, const char *nowName, const char *fullName)
-{
-    const std::optional<qint64> now = readNumber(dir, nowName);
-    const std::optional<qint64> full = readNumber(dir, fullName);
-    if (!now || !full || *now < 0 || *full <= 0)
-        return std::nullopt;
-    return Level{double(*now), double(*full)};
-}
-
-BatteryReading readBattery(const QByteArray &dir)
-{
-    BatteryReading reading;
-    reading.energy = readLevel(dir, SysfsPaths::energyNowAttribute, SysfsPaths::energyFullAttribute);
-    reading.charge = readLevel(dir, SysfsPaths::chargeNowAttribute, SysfsPaths::chargeFullAttribute);
-    if (const std::optional<qint64> capacity = readNumber(dir, SysfsPaths::capacityAttribute)) {
-        if (BatteryStatus::isPercent(double(*capacity)))
-            reading.capacity = double(*capacity);
-        else
-            reading.capacityOutOfRange = true;
+    const Level own[] = {Level::read(dir, "energy_now", "energy_full"), Level::read(dir, "charge_now", "charge_full")};
+    energy.add(own[0]);
+    charge.add(own[1]);
+    for (const Level &level : own) {
+        if (level.batteries)
+            return level.percent();
     }
-    return reading;
-}
-
-// Peripheral batteries and batteries reported as absent do not power the machine.
-bool isSystemBattery(const QByteArray &dir)
-{
-    if (readAttribute(dir, SysfsPaths::scopeAttribute) == QByteArray(SysfsPaths::deviceScope))
-        return false;
-    return readNumber(dir, SysfsPaths::presentAttribute) != qint64(0);
-}
-
-bool isExternalPowerType(const QByteArray &type)
-{
-    for (const char *name : SysfsPaths::externalPowerTypes) {
-        if (type == name)
-            return true;
-    }
-    return false;
-}
-
-// USB supplies report 2 for a programmable online port, so any positive value counts.
-bool isOnline(const QByteArray &dir)
-{
-    const std::optional<qint64> online = readNumber(dir, SysfsPaths::onlineAttribute);
-    return online && *online > 0;
-}
-
-double ratioOfSums(const QList<BatteryReading> &batteries, std::optional<Level> BatteryReading::*source)
-{
-    double now = 0;
-    double full = 0;
-    for (const BatteryReading &battery : batteries) {
-        now += (battery.*source)->now;
-        full += (battery.*source)->full;
-    }
-    return 100.0 * now / full;
-}
-
-bool allHave(const QList<BatteryReading> &batteries, std::optional<Level> BatteryReading::*source)
-{
-    for (const BatteryReading &battery : batteries) {
-        if (!(battery.*source))
-            return false;
-    }
-    return true;
-}
-
-// Weighs batteries by their size when they all report it the same way, else
-// takes the plain mean of their percentages. batteries must not be empty.
-double combinedPercent(const QList<BatteryReading> &batteries)
-{
-    if (allHave(batteries, &BatteryReading::energy))
-        return ratioOfSums(batteries, &BatteryReading::energy);
-    if (allHave(batteries, &BatteryReading::charge))
-        return ratioOfSums(batteries, &BatteryReading::charge);
-    double sum = 0;
-    for (const BatteryReading &battery : batteries)
-        sum += *battery.percent();
-    return sum / batteries.size();
-}
-
-qint16 chargeOf(const QList<BatteryReading> &batteries)
-{
-    if (batteries.isEmpty())
-        return BatteryStatus::NoBattery;
-    return BatteryStatus::toPercent(combinedPercent(batteries)).value_or(BatteryStatus::NoBattery);
+    const std::optional<qint64> capacity = number(dir, "capacity");
+    return (capacity && BatteryPercent::isReading(double(*capacity))) ? std::optional(double(*capacity)) : std::nullopt;
 }
 
 } // namespace
@@ -169,73 +66,54 @@ SysfsBattery::SysfsBattery(QString root, int maxAgeMs)
 {
 }
 
-qint16 SysfsBattery::charge()
+const SysfsBattery &SysfsBattery::refreshIfStale()
 {
-    refreshIfStale();
-    return m_charge;
+    if (m_maxAgeMs == 0 || !m_lastScan.isValid() || m_lastScan.hasExpired(m_maxAgeMs)) {
+        scan();
+        m_lastScan.start();
+    }
+    return *this;
 }
 
-qint16 SysfsBattery::acStatus()
-{
-    refreshIfStale();
-    return m_acStatus;
-}
-
-void SysfsBattery::refreshIfStale()
-{
-    if (m_maxAgeMs > 0 && m_lastScan.isValid() && !m_lastScan.hasExpired(m_maxAgeMs))
-        return;
-    scan();
-    m_lastScan.start();
-}
-
+// Batteries are weighed by their size when they all report it the same way,
+// else their percentages are averaged. One that gives no reading (a
+// half-written or out-of-range value) leaves the others to serve; with none,
+// the last charge stays.
 void SysfsBattery::scan()
 {
-    QList<BatteryReading> batteries;
-    QStringList found;
-    QStringList outOfRange; // batteries whose only reading is no percentage
+    Level energy;
+    Level charge;
+    double percents = 0;
+    QStringList readable;
+    QStringList unreadable;
     bool online = false;
-    const QByteArray root = QFile::encodeName(m_root);
+    static const QList<QByteArray> powerTypes = {"Mains", "USB", "USB_C", "USB_PD", "USB_DCP", "USB_CDP", "USB_ACA"};
     // Entries are symbolic links to folders, so list everything and let the
     // type attribute decide what is a supply.
-    const QStringList names = QDir(m_root).entryList(
-        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString &name : names) {
-        const QByteArray dir = root + '/' + QFile::encodeName(name);
-        const std::optional<QByteArray> type = readAttribute(dir, SysfsPaths::typeAttribute);
-        if (!type)
+    const QDir root(m_root);
+    for (const QString &name : root.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        const QString dir = root.filePath(name);
+        const QByteArray type = attribute(dir, "type");
+        // USB supplies report 2 for a programmable port, so any positive value counts.
+        online = online || (powerTypes.contains(type) && number(dir, "online") > 0);
+        // Peripheral batteries (a mouse, a headset) and absent ones do not power the machine.
+        if (type != "Battery" || attribute(dir, "scope") == "Device" || number(dir, "present") == 0)
             continue;
-        if (*type == SysfsPaths::batteryType) {
-            if (!isSystemBattery(dir))
-                continue;
-            const BatteryReading reading = readBattery(dir);
-            if (reading.percent()) {
-                batteries.append(reading);
-                found.append(name);
-            } else if (reading.capacityOutOfRange) {
-                outOfRange.append(name);
-            }
-        } else if (isExternalPowerType(*type)) {
-            online = online || isOnline(dir);
-        }
+        const std::optional<double> percent = addBattery(dir, energy, charge);
+        percents += percent.value_or(0);
+        (percent ? readable : unreadable).append(name);
     }
-    // Like a value that is no number, no reading: the other batteries serve,
-    // and with none the last charge stays.
-    if (!outOfRange.isEmpty())
-        ignoreOutOfRange(outOfRange);
-    if (!batteries.isEmpty() || outOfRange.isEmpty())
-        m_charge = chargeOf(batteries);
-    m_acStatus = ((batteries.isEmpty() && outOfRange.isEmpty()) || online) ? 1 : 0;
-    if (m_found != found) {
-        m_found = found;
-        qCInfo(lcBattery) << "The kernel's power supplies in" << m_root << "give the batteries" << found;
+    const int count = readable.size();
+    if (count > 0)
+        m_charge = BatteryPercent::toCharge(energy.batteries == count ? energy.percent()
+                                            : charge.batteries == count ? charge.percent()
+                                                                        : percents / count);
+    else if (unreadable.isEmpty())
+        m_charge = NoBattery;
+    m_acStatus = (online || (readable.isEmpty() && unreadable.isEmpty())) ? 1 : 0;
+    if (m_logged != std::pair(readable, unreadable)) {
+        m_logged = std::pair(readable, unreadable);
+        qCInfo(lcBattery) << "The kernel's power supplies in" << m_root << "give the batteries"
+                          << readable << "and no reading from" << unreadable;
     }
-}
-
-void SysfsBattery::ignoreOutOfRange(const QStringList &batteries)
-{
-    if (m_outOfRangeLogged)
-        return;
-    m_outOfRangeLogged = true;
-    qCInfo(lcBattery) << "Ignoring the capacity outside 0..100 of" << batteries << "(said once)";
 }

@@ -1,38 +1,35 @@
 #pragma once
 
 #include "platform/BatteryStatus.h"
-#include "platform/battery/SysfsPaths.h"
 
 #include <QElapsedTimer>
-#include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // Battery status read from the kernel's power-supply folders. A scan is kept
 // for maxAgeMs so that all the reads of one meter tick cost a single scan.
 class SysfsBattery : public BatteryStatus
 {
 public:
-    // root: the power-supply folder; maxAgeMs: how long a scan stays valid in
-    // ms (0 rescans on every read).
-    explicit SysfsBattery(QString root = SysfsPaths::powerSupplyRoot(), int maxAgeMs = 50);
+    static constexpr char powerSupplyRoot[] = "/sys/class/power_supply";
 
-    qint16 charge() override;
-    qint16 acStatus() override;
+    // root: the power-supply folder; maxAgeMs: how long a scan stays valid (0: rescan on every read).
+    explicit SysfsBattery(QString root = QLatin1String(powerSupplyRoot), int maxAgeMs = 50);
+
+    qint16 charge() override { return refreshIfStale().m_charge; }
+    qint16 acStatus() override { return refreshIfStale().m_acStatus; }
 
 private:
-    void refreshIfStale();
+    const SysfsBattery &refreshIfStale();
     void scan();
-    void ignoreOutOfRange(const QStringList &batteries);
 
     QString m_root;
     int m_maxAgeMs;
     QElapsedTimer m_lastScan; // invalid until the first scan
     qint16 m_charge = NoBattery;
     qint16 m_acStatus = 1;
-    bool m_outOfRangeLogged = false;
-    // The battery folders of the last scan, logged when they change (and at
-    // the first scan, when there may be none).
-    std::optional<QStringList> m_found;
+    // The batteries with and without a reading, logged at the first scan and on a change.
+    std::optional<std::pair<QStringList, QStringList>> m_logged;
 };

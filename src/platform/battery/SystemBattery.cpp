@@ -1,98 +1,179 @@
 #include "platform/battery/SystemBattery.h"
 
 #include "common/Logging.h"
-#include "platform/battery/UPowerNames.h"
+#include "platform/BusProbe.h"
+#include "platform/battery/BatteryPercent.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
-// A failed connection attempt costs a socket call; the bus is seldom gone long.
-constexpr int reconnectMs = 2000;
+const QString service = QStringLiteral("org.freedesktop.UPower");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString percentage = QStringLiteral("Percentage");
+const QString isPresent = QStringLiteral("IsPresent");
+const QString onBattery = QStringLiteral("OnBattery");
+
+constexpr int silenceMs = 1500; // how long the bus may stay silent before that is said
+constexpr int retryMs = 2000; // soon enough for a late UPower, seldom enough to cost nothing
+
+// Whether a value may be cached: Percentage must be a double in 0..100, the flags booleans.
+bool isSane(const QString &key, const QVariant &value)
+{
+    if (key == percentage)
+        return value.typeId() == QMetaType::Double && BatteryPercent::isReading(value.toDouble());
+    return (key != isPresent && key != onBattery) || value.typeId() == QMetaType::Bool;
+}
 
 } // namespace
 
 SystemBattery::SystemBattery(QString sysfsRoot, QObject *parent)
-    : QObject(parent),
-      m_sysfs(std::move(sysfsRoot)),
-      m_busName(QStringLiteral("dimmerling-battery-%1").arg(quintptr(this), 0, 16))
+    : QObject(parent), m_sysfs(std::move(sysfsRoot))
 {
-    m_reconnect.setInterval(reconnectMs);
-    connect(&m_reconnect, &QTimer::timeout, this, &SystemBattery::reconnect);
-    follow(QDBusConnection::systemBus());
-}
-
-SystemBattery::~SystemBattery()
-{
-    QDBusConnection::disconnectFromBus(m_busName);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &SystemBattery::load);
+    // Another transport than a local socket (rare) is taken without a probe.
+    const QByteArray socket =
+        BusProbe::socketOf(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"), "/var/run/dbus/system_bus_socket");
+    if (socket.isEmpty())
+        takeBus();
+    else
+        probe(socket);
 }
 
 qint16 SystemBattery::charge()
 {
-    return servesUPower() ? m_upower->charge() : m_sysfs.charge();
+    if (!servesUPower())
+        return m_sysfs.charge();
+    if (!m_device.cache.value(isPresent).toBool())
+        return NoBattery;
+    return BatteryPercent::toCharge(m_device.cache.value(percentage).toDouble());
 }
 
 qint16 SystemBattery::acStatus()
 {
-    return servesUPower() ? m_upower->acStatus() : m_sysfs.acStatus();
+    if (!servesUPower())
+        return m_sysfs.acStatus();
+    return (m_device.cache.value(isPresent).toBool() && m_manager.cache.value(onBattery).toBool()) ? 0 : 1;
 }
 
 bool SystemBattery::servesUPower() const
 {
-    return m_upower->hasAnswered();
+    return m_manager.cache.contains(onBattery) && m_device.cache.contains(isPresent)
+        && (m_device.cache.contains(percentage) || !m_device.cache.value(isPresent).toBool());
 }
 
-// The kernel's values serve until a fresh connection gets UPower's again.
-void SystemBattery::onBusLost()
+// Any answer to the probe lets Qt connect (see BusProbe).
+void SystemBattery::probe(const QByteArray &socket)
 {
-    qCInfo(lcBattery) << "The system bus went away: reading the kernel's values";
-    m_upower->forget();
-    m_reconnect.start();
-}
-
-// The watcher comes before the first fetch, so a daemon starting meanwhile is
-// not missed. (A watcher cannot be moved to a new connection of the same name.)
-void SystemBattery::follow(QDBusConnection bus)
-{
-    m_watcher = std::make_unique<QDBusServiceWatcher>(
-        QLatin1String(UPowerNames::service), bus, QDBusServiceWatcher::WatchForOwnerChange);
-    connect(m_watcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString &, const QString &, const QString &newOwner) {
-                onOwnerChanged(newOwner);
-            });
-    m_upower = std::make_unique<UPowerBattery>(bus);
-    if (!bus.isConnected()) {
-        qCInfo(lcBattery) << "No system bus: reading the kernel's values";
-        m_reconnect.start();
+    const int fd = BusProbe::greet(socket);
+    if (fd < 0) {
+        const int error = errno;
+        qCInfo(lcBattery) << "No system bus at" << socket << std::strerror(error) << "- reading the kernel's values";
+        if (error == EAGAIN) // the full queue of a busy or stuck daemon: asked again
+            QTimer::singleShot(retryMs, this, [this, socket] { probe(socket); });
         return;
     }
-    bus.connect(QString(), QLatin1String(UPowerNames::localPath),
-                QLatin1String(UPowerNames::localInterface),
-                QLatin1String(UPowerNames::disconnectedSignal), this, SLOT(onBusLost()));
+    m_probeSocket.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    m_probe = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_probe.get(), &QSocketNotifier::activated, this, [this] {
+        m_probe->setEnabled(false); // and it goes once the call is back from it
+        QMetaObject::invokeMethod(this, &SystemBattery::takeBus, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(silenceMs, m_probe.get(), [] {
+        qCInfo(lcBattery) << "The system bus has not answered in" << silenceMs
+                          << "ms: reading the kernel's values until it does";
+    });
 }
 
-// A connection to a bus that died never comes back, so each try opens a new
-// one (dropping the name first, or Qt would hand back the dead one).
-void SystemBattery::reconnect()
+void SystemBattery::takeBus()
 {
-    QDBusConnection::disconnectFromBus(m_busName);
-    const QDBusConnection bus =
-        QDBusConnection::connectToBus(QDBusConnection::SystemBus, m_busName);
-    if (!bus.isConnected())
-        return;
-    qCInfo(lcBattery) << "The system bus is back";
-    m_reconnect.stop();
-    follow(bus);
-}
-
-// Values belong to one daemon instance: a new owner (a restart, or a
-// hand-over) is asked afresh, and none leaves the kernel's values in charge.
-void SystemBattery::onOwnerChanged(const QString &newOwner)
-{
-    m_upower->forget();
-    if (newOwner.isEmpty()) {
-        qCInfo(lcBattery) << "UPower left the system bus: reading the kernel's values";
+    if (m_probe) {
+        m_probe.reset();
+        m_probeSocket.close();
+        qCInfo(lcBattery) << "The system bus answered";
+    }
+    m_bus = QDBusConnection::systemBus();
+    if (!m_bus.isConnected()) {
+        qCInfo(lcBattery) << "No system bus:" << m_bus.lastError().message() << "- reading the kernel's values";
         return;
     }
-    qCInfo(lcBattery) << "UPower is on the system bus as" << newOwner;
-    m_upower->refresh();
+    // A new owner (a restart, a hand-over) is asked afresh; none leaves the
+    // kernel's values in charge.
+    m_watcher.setConnection(m_bus);
+    m_watcher.addWatchedService(service);
+    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](auto, auto, const QString &owner) {
+        qCInfo(lcBattery) << "UPower's owner on the system bus is now" << owner;
+        forget();
+        m_retry.start(0);
+    });
+    // Signals follow the service name, so they resume by themselves with a new owner.
+    for (const Object *object : {&m_manager, &m_device})
+        m_bus.connect(service, object->path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                      SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    m_bus.connect({}, QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                  QStringLiteral("Disconnected"), this, SLOT(forget())); // the bus itself went away
+    m_retry.start(0);
+}
+
+void SystemBattery::forget()
+{
+    m_manager.cache.clear();
+    m_device.cache.clear();
+}
+
+void SystemBattery::onPropertiesChanged(const QString &interface, const QVariantMap &changed,
+                                        const QStringList &invalidated, const QDBusMessage &message)
+{
+    Object &object = message.path() == m_device.path ? m_device : m_manager;
+    if (interface != object.interface)
+        return;
+    store(object, changed);
+    for (const QString &key : invalidated)
+        object.cache.remove(key);
+    if (!invalidated.isEmpty())
+        load();
+}
+
+// A failure empties the object's cache, as its values may have gone with it
+// (a removed object). UPower on the bus that failed (late, or its object not
+// there yet) is asked again; UPower gone comes back through its watcher.
+void SystemBattery::load()
+{
+    for (Object *object : {&m_manager, &m_device}) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service, object->path, propertiesInterface, QStringLiteral("GetAll"));
+        call << object->interface;
+        auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, object](QDBusPendingCallWatcher *reply) {
+            reply->deleteLater();
+            if (!reply->isError())
+                return store(*object, QDBusPendingReply<QVariantMap>(*reply).value());
+            object->cache.clear();
+            qCInfo(lcBattery) << "UPower did not answer for" << object->path << reply->error();
+            const QDBusError::ErrorType error = reply->error().type();
+            if (error != QDBusError::ServiceUnknown && error != QDBusError::Disconnected)
+                m_retry.start(retryMs);
+        });
+    }
+}
+
+void SystemBattery::store(Object &object, const QVariantMap &values)
+{
+    const bool answered = servesUPower();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (isSane(it.key(), it.value()))
+            object.cache.insert(it.key(), it.value());
+        else
+            qCInfo(lcBattery) << "Ignoring UPower's" << it.key() << "which is no reading:" << it.value();
+    }
+    if (!answered && servesUPower())
+        qCInfo(lcBattery) << "UPower answered";
 }

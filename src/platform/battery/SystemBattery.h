@@ -1,51 +1,55 @@
 #pragma once
 
-#include "platform/BatteryStatus.h"
 #include "platform/battery/SysfsBattery.h"
-#include "platform/battery/SysfsPaths.h"
-#include "platform/battery/UPowerBattery.h"
 
+#include <QDBusConnection>
 #include <QDBusServiceWatcher>
-#include <QObject>
-#include <QString>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <memory>
 
-// The machine's battery status: UPower's while it is on the system bus and
-// has answered, the kernel's power-supply folders otherwise (no bus, no
-// daemon, or the daemon restarting). A lost bus is reconnected when it is back.
+class QDBusMessage;
+
+// The machine's battery status: UPower's once it has answered, the kernel's
+// otherwise. Nothing waits for the bus, and a read costs no bus traffic:
+// UPower's properties are kept in one cache per object (the daemon, its
+// display device), filled by an asynchronous GetAll, following the change
+// signals, emptied when the daemon's owner changes or the bus goes away.
 class SystemBattery : public QObject, public BatteryStatus
 {
     Q_OBJECT
 
 public:
-    // sysfsRoot: the power-supply folder read until UPower has answered, and
-    // whenever it cannot.
-    explicit SystemBattery(QString sysfsRoot = SysfsPaths::powerSupplyRoot(), QObject *parent = nullptr);
-    ~SystemBattery() override;
+    explicit SystemBattery(QString sysfsRoot = QLatin1String(SysfsBattery::powerSupplyRoot),
+                           QObject *parent = nullptr);
 
-    // Charge in percent (0..100, or NoBattery).
     qint16 charge() override;
-    // 1 on external power, else 0.
     qint16 acStatus() override;
-
-    // True while the values come from UPower.
+    // True while both caches hold what the reads need.
     bool servesUPower() const;
 
 private slots:
-    void onBusLost();
+    void onPropertiesChanged(const QString &interface, const QVariantMap &changed,
+                             const QStringList &invalidated, const QDBusMessage &message);
+    void forget();
 
 private:
-    void follow(QDBusConnection bus);
-    void reconnect();
-    void onOwnerChanged(const QString &newOwner);
+    struct Object { QString path; QString interface; QVariantMap cache; };
+
+    void probe(const QByteArray &socket);
+    void takeBus();
+    void load();
+    void store(Object &object, const QVariantMap &values);
 
     SysfsBattery m_sysfs;
-    // One of each per connection, so nothing of a dead one is left over.
-    std::unique_ptr<QDBusServiceWatcher> m_watcher;
-    std::unique_ptr<UPowerBattery> m_upower;
-    // This source's own connection once the process's default one has died.
-    const QString m_busName;
-    QTimer m_reconnect; // runs only while there is no bus
+    QFile m_probeSocket; // closed after its notifier
+    std::unique_ptr<QSocketNotifier> m_probe; // while the bus has not answered
+    QDBusConnection m_bus{QString()};
+    QDBusServiceWatcher m_watcher;
+    Object m_manager{QStringLiteral("/org/freedesktop/UPower"), QStringLiteral("org.freedesktop.UPower"), {}};
+    Object m_device{QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"),
+                    QStringLiteral("org.freedesktop.UPower.Device"), {}};
+    QTimer m_retry; // asks again after a fetch that UPower failed
 };

@@ -1,6 +1,7 @@
 #include "platform/startup/Session.h"
 
 #include "common/Logging.h"
+#include "platform/BusProbe.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -9,58 +10,11 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <poll.h>
 #include <pwd.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-namespace {
-
-// The local socket libdbus tries first for the session bus: a path, or an
-// abstract name after a NUL; empty for other transports (tcp, autolaunch).
-QByteArray sessionBusSocket()
-{
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS").split(';').constFirst();
-    if (address.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return qgetenv("XDG_RUNTIME_DIR") + "/bus";
-    for (const QByteArray &pair : address.mid(5).split(',')) {
-        QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
-        if (address.startsWith("unix:") && pair.startsWith("path="))
-            return value;
-        if (address.startsWith("unix:") && pair.startsWith("abstract="))
-            return QByteArray(1, '\0') + value;
-    }
-    return {};
-}
-
-// Whether the session bus answers the first step of its handshake in time;
-// true when it cannot be reached at all, as Qt then gives up at once.
-bool sessionBusAnswers(int milliseconds)
-{
-    const QByteArray name = sessionBusSocket();
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (name.isEmpty() || name.size() >= qsizetype(sizeof address.sun_path))
-        return true;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const int connected = ::connect(bus, reinterpret_cast<const sockaddr *>(&address),
-                                    socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size())));
-    const QByteArray auth = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n";
-    pollfd reply = {bus, POLLIN, 0};
-    // EAGAIN: a full backlog, which nobody takes from.
-    const bool answered = connected == 0 ? ::send(bus, auth.constData(), size_t(auth.size()), MSG_NOSIGNAL) > 0
-                                               && ::poll(&reply, 1, milliseconds) > 0
-                                         : errno != EAGAIN;
-    ::close(bus);
-    return answered;
-}
-
-} // namespace
 
 void Session::preferX11()
 {
@@ -129,7 +83,14 @@ void Session::endOnTerminationSignals()
 
 void Session::avoidSilentSessionBus()
 {
-    if (sessionBusAnswers(1000))
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const int bus = BusProbe::greet(BusProbe::socketOf(qgetenv("DBUS_SESSION_BUS_ADDRESS"),
+                                                       runtime.isEmpty() ? QByteArray() : runtime + "/bus"));
+    pollfd reply = {bus, POLLIN, 0};
+    // A bus that cannot be reached at all is fine: Qt then gives up at once.
+    const bool answers = bus < 0 ? errno != EAGAIN : ::poll(&reply, 1, 1000) > 0;
+    ::close(bus);
+    if (answers)
         return;
     // Qt would wait for it on the main thread, with no window shown, when
     // the screen readers' bridge and the tray icon ask for it.

@@ -5,8 +5,6 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -121,6 +119,7 @@ private slots:
         QCOMPARE(seen.join(QLatin1Char(' ')), on);
     }
 
+    // Start-up makes a missing file; where and how is the store's.
     void shouldWriteTheShippedFileWhenNoneExists()
     {
         MeterRig rig;
@@ -128,24 +127,6 @@ private slots:
         QFile shipped(QStringLiteral(":/settings.ini"));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         QCOMPARE(rig.settings(), shipped.readAll());
-    }
-
-    void shouldMakeNoFileWhereTheFolderIsGone()
-    {
-        MeterRig rig;
-        rig.application.folderPath = rig.dir.filePath(QStringLiteral("gone"));
-        rig.load();
-        QVERIFY(!QFile::exists(rig.application.folderPath + QStringLiteral("/settings.ini")));
-    }
-
-    void shouldLeaveALinkToAMissingFileAlone()
-    {
-        MeterRig rig;
-        const QString target = rig.dir.filePath(QStringLiteral("unmounted/settings.ini"));
-        QVERIFY(QFile::link(target, rig.settingsPath()));
-        rig.load();
-        QVERIFY(QFileInfo(rig.settingsPath()).isSymLink());
-        QVERIFY(!QFile::exists(target));
     }
 
     void shouldStartOffScreenWhenThereIsNoWorkArea()

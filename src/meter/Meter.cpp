@@ -169,12 +169,10 @@ void Meter::MnuAbout_Click()
 
 void Meter::MnuSettings_Click()
 {
-    // Made for each showing and gone when closed, one at a time.
-    if (!m_settingsDialog) {
+    // Made for each showing, one at a time; it deletes itself on close.
+    if (!m_settingsDialog)
         m_settingsDialog = new Settings(
             m_settings, [this](const SettingsFile::Values &values) { applySettings(values); }, m_platform);
-        m_settingsDialog->setAttribute(Qt::WA_DeleteOnClose);
-    }
     m_settingsDialog->showAgain();
 }
 

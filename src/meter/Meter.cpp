@@ -167,6 +167,11 @@ void Meter::MnuAbout_Click()
     m_about->showAgain();
 }
 
+bool Meter::isSettingsEnabled() const
+{
+    return MnuSettings->isEnabled();
+}
+
 void Meter::MnuSettings_Click()
 {
     // Made for each showing, one at a time; it deletes itself on close.

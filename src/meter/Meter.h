@@ -36,6 +36,8 @@ public:
     // after a save. EnableTray waits for the next start, as the icon is added
     // at start-up only.
     void applySettings(const SettingsFile::Values &values);
+    // Whether the menu offers Settings (EnableSettings).
+    bool isSettingsEnabled() const;
 
 public slots:
     // The menu's commands, also reached from outside the gauge. About and

@@ -222,6 +222,18 @@ class Desktop:
     def tool(self, *args, **kwargs):
         return run(args, self.env, **kwargs)
 
+    def tree(self, *where):
+        """xwininfo's window tree below where (the root by default), walked again
+        when a window went away while xwininfo was walking it."""
+        args = ("xwininfo", *(where or ("-root",)), "-tree")
+        for _ in range(4):
+            try:
+                return self.tool(*args)
+            except AssertionError as error:
+                if "X Error" not in str(error):
+                    raise
+        return self.tool(*args)
+
     # What other programs can see ---------------------------------------
 
     def geometry(self, window):
@@ -291,13 +303,13 @@ class Desktop:
 
     def tray_panel(self):
         match = re.search(r'^\s*(0x[0-9a-f]+) "panel": \("panel" "trayer"\)',
-                          self.tool("xwininfo", "-root", "-tree"), re.M)
+                          self.tree(), re.M)
         return int(match.group(1), 16) if match else None
 
     def status_icon_centre(self):
         """Where xfce4-panel draws the one status icon: the middle of its tray's first slot."""
         panels = re.findall(r'"xfce4-panel": \("xfce4-panel" "Xfce4-panel"\)\s+(\d+)x\d+\+\d+\+\d+\s+\+(\d+)\+(\d+)',
-                            self.tool("xwininfo", "-root", "-tree"))
+                            self.tree())
         _, x, y = max(panels, key=lambda panel: int(panel[0]))
         return int(x) + TRAY_THICKNESS // 2 - 4, int(y) + TRAY_THICKNESS // 2
 
@@ -305,7 +317,7 @@ class Desktop:
         """Icons of the program's class in the notification area (StatusNotifier items by their bus names)."""
         if self.tray_edge == STATUS_TRAY:
             return list(self._watcher_property("RegisteredStatusNotifierItems") or [])
-        tree = self.tool("xwininfo", "-id", str(self.tray_panel()), "-tree")
+        tree = self.tree("-id", str(self.tray_panel()))
         return [int(w, 16) for w in re.findall(rf'^\s*(0x[0-9a-f]+) .*\("[^"]*" "{window_class}"\)', tree, re.M)]
 
     def task_buttons(self):

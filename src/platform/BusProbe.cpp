@@ -15,7 +15,7 @@ QByteArray BusProbe::socketOf(const QByteArray &address, const QByteArray &fallb
     if (!first.startsWith("unix:"))
         return {};
     for (const QByteArray &pair : first.mid(5).split(',')) {
-        const QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
+        QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
         if (pair.startsWith("path="))
             return value;
         if (pair.startsWith("abstract="))

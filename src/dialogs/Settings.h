@@ -27,11 +27,9 @@ public:
     // Shows the dialog centred, or brings the open one to the front.
     void showAgain();
 
-private slots:
+private:
     // Save: writes the six keys, applies them, confirms, then closes.
     void Command1_Click();
-
-private:
     void createControls();
     void createWarning(QWidget *frame);
     void Form_Load();

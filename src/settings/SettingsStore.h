@@ -29,7 +29,6 @@ private:
     // What a missing file starts from: beside the program the built-in
     // values, else the first readable of the administrator's files.
     QByteArray start();
-    // Says line on standard error, once.
     void tellOnce(const QString &line);
 
     QString m_path;

@@ -30,11 +30,6 @@ QFont verdana(qreal points, QFont::Weight weight = QFont::Normal, bool underline
     return font;
 }
 
-LinkLabel *link(QWidget *parent, const QString &name, const QString &text, const QString &address, const QRect &box)
-{
-    return DialogWindow::placed(new LinkLabel(text, address, parent), name, box);
-}
-
 } // namespace
 
 About::About(const Platform &platform)
@@ -43,16 +38,11 @@ About::About(const Platform &platform)
     DialogWindow::setUp(this, m_platform.desktop, QStringLiteral("About"), tr("About Dimmerling"), 4680, 1920);
     addTexts();
     // In reading order, which Tab follows from Close; no link overlaps another control.
-    Image1 = link(this, QStringLiteral("Image1"), tr("Donate"), DonationPage, Twips::rect(3360, 120, 1245, 675));
-    connect(Image1, &LinkLabel::clicked, this, &About::Image1_Click);
-    LinkLabel *Label5 =
-        link(this, QStringLiteral("Label5"), QUrl(HomePage).host(), HomePage, Twips::rect(120, 1560, 1935, 255));
-    connect(Label5, &LinkLabel::clicked, this, &About::Label5_Click);
+    Image1 = link("Image1", tr("Donate"), DonationPage, Twips::rect(3360, 120, 1245, 675));
+    LinkLabel *Label5 = link("Label5", QUrl(HomePage).host(), HomePage, Twips::rect(120, 1560, 1935, 255));
     Label5->setFont(verdana(8.25, QFont::Normal, true));
     DialogWindow::setTextColour(Label5, LinkBlue);
-    LinkLabel *Label6 =
-        link(this, QStringLiteral("Label6"), tr("Freeware"), FreewareArticle, Twips::rect(2160, 1560, 1095, 255));
-    connect(Label6, &LinkLabel::clicked, this, &About::Label6_Click);
+    LinkLabel *Label6 = link("Label6", tr("Freeware"), FreewareArticle, Twips::rect(2160, 1560, 1095, 255));
     Label6->setFont(verdana(8.25, QFont::Bold));
     Label6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     DialogWindow::setTextColour(Label6, FreewareGreen);
@@ -94,19 +84,11 @@ void About::Command1_Click()
     hide();
 }
 
-void About::Label6_Click()
+LinkLabel *About::link(const char *name, const QString &text, const QString &address, const QRect &box)
 {
-    openLink(FreewareArticle);
-}
-
-void About::Image1_Click()
-{
-    openLink(DonationPage);
-}
-
-void About::Label5_Click()
-{
-    openLink(HomePage);
+    auto *label = DialogWindow::placed(new LinkLabel(text, address, this), QLatin1String(name), box);
+    connect(label, &LinkLabel::clicked, this, [this, address] { openLink(address); });
+    return label;
 }
 
 void About::openLink(const QString &address)

@@ -22,9 +22,7 @@ public:
 private:
     void addTexts();
     void Command1_Click();
-    void Label6_Click();
-    void Image1_Click();
-    void Label5_Click();
+    LinkLabel *link(const char *name, const QString &text, const QString &address, const QRect &box);
     void openLink(const QString &address);
 
     const Platform m_platform;

@@ -16,7 +16,6 @@ namespace DialogWindow {
 // Makes dialog one of those: name, caption, icon, window kind, client size (twips).
 void setUp(QWidget *dialog, Desktop &desktop, const QString &name, const QString &caption, int widthTwips,
            int heightTwips);
-// Shows the dialog and brings it to the front.
 void showAgain(QWidget *dialog);
 // Shrinks the label's font until its wrapped text fits the label: the design
 // sizes were made for a narrower font than most desktops have.

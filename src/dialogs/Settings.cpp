@@ -1,6 +1,5 @@
 #include "Settings.h"
 
-#include "DialogWindow.h"
 #include "common/Program.h"
 #include "common/Twips.h"
 #include "platform/Prompts.h"
@@ -69,7 +68,8 @@ void Settings::createControls()
     auto *frame3 = make<QGroupBox>(this, "Frame3", tr("General"), 120, 120, 4455, 1335);
     auto *frame2 = make<QGroupBox>(this, "Frame2", tr("Move method"), 120, 1560, 4455, 855);
     auto *frame1 = make<QGroupBox>(this, "Frame1", tr("Security"), 120, 2520, 4455, 1935);
-    RadioOnClick = make<QRadioButton>(frame2, "RadioOnClick", tr("On click"), 120, 240);
+    QAbstractButton *RadioOnClick = make<QRadioButton>(frame2, "RadioOnClick", tr("On click"), 120, 240);
+    RadioOnClick->setChecked(true); // until the file says "1"
     m_options = {make<QRadioButton>(frame2, "RadioOnMouseOver", tr("On mouseover"), 120, 480),
                  make<QCheckBox>(frame1, "OptionEnableSettings", tr("Enable settings option in context menu"), 120, 240),
                  make<QCheckBox>(frame1, "OptionEnableTray", tr("Enable tray icon"), 120, 600),
@@ -106,14 +106,8 @@ void Settings::Form_Load()
 {
     // Without a readable file the meter runs on the values it started from: show those.
     const SettingsFile::Values values = m_settings.load(SettingsFile::Reader::Dialog);
-    RadioOnClick->setChecked(true);
     for (size_t i = 0; i < m_options.size(); ++i)
         m_options[i]->setChecked(values.*SettingsFile::Fields[i]);
-}
-
-void Settings::showAgain()
-{
-    DialogWindow::showAgain(this);
 }
 
 void Settings::Command1_Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/DialogWindow.h"
 #include "platform/Platform.h"
 #include "settings/SettingsFile.h"
 
@@ -25,13 +26,11 @@ public:
     Settings(SettingsStore &settings, ApplySettings applySettings, const Platform &platform, QWidget *parent = nullptr);
 
     // Shows the dialog centred, or brings the open one to the front.
-    void showAgain();
-
-private slots:
-    // Save: writes the six keys, applies them, confirms, then closes.
-    void Command1_Click();
+    void showAgain() { DialogWindow::showAgain(this); }
 
 private:
+    // Save: writes the six keys, applies them, confirms, then closes.
+    void Command1_Click();
     void createControls();
     void createWarning(QWidget *frame);
     void Form_Load();
@@ -39,7 +38,6 @@ private:
     const ApplySettings m_applySettings;
     const Platform m_platform;
     SettingsStore &m_settings;
-    QAbstractButton *RadioOnClick = nullptr;
     // The controls of the six keys, in the file's order.
     std::array<QAbstractButton *, 6> m_options = {};
 };

@@ -54,16 +54,6 @@ QString resolved(QString path, QString *reason)
     return {};
 }
 
-// Without the whole-file guarantee, for a file no new file may replace.
-bool writeInPlace(const QString &target, const QByteArray &content, QString *reason)
-{
-    QFile file(target);
-    const bool written = file.open(QIODevice::ReadWrite) && file.write(content) == content.size()
-        && file.resize(content.size()) && file.flush();
-    *reason = written ? QString() : file.errorString();
-    return written;
-}
-
 // QSaveFile keeps neither the owner (root saving a user's file would take it
 // over) nor the exact mode (it adds root's own rights).
 bool keepOwnerAndMode(int file, const struct stat &old)
@@ -108,9 +98,15 @@ bool AtomicFile::write(const QString &path, const QByteArray &content, QString *
     }
     QSaveFile file(target);
     file.setDirectWriteFallback(true);
-    // A new file of another user's that this user may write would be this user's.
-    if (file.open(QIODevice::WriteOnly) && exists && !keepOwnerAndMode(int(file.handle()), old))
-        return writeInPlace(target, content, reason);
+    // A new file of another user's that this user may write would be this
+    // user's: that file is written in place, without the whole-file guarantee.
+    if (file.open(QIODevice::WriteOnly) && exists && !keepOwnerAndMode(int(file.handle()), old)) {
+        QFile inPlace(target);
+        const bool written = inPlace.open(QIODevice::ReadWrite) && inPlace.write(content) == content.size()
+            && inPlace.resize(content.size()) && inPlace.flush();
+        *reason = written ? QString() : inPlace.errorString();
+        return written;
+    }
     // Qt 6.4 commits even when the buffered bytes never reached the disk.
     if (!file.isOpen() || file.write(content) != content.size() || !file.flush() || !file.commit()) {
         *reason = file.errorString();

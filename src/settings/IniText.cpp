@@ -4,21 +4,13 @@ namespace {
 
 constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
 
-// A line's text runs from begin to end, before its line ending.
-struct Line
-{
-    qsizetype begin = 0;
-    qsizetype end = 0;
-    qsizetype next = 0;
-};
-
 // The key's line, or the line a new key goes after: the section's last
-// that is neither blank nor a comment.
+// that is neither blank nor a comment. A line runs up to its line ending.
 struct Location
 {
     bool sectionFound = false;
     bool keyFound = false;
-    Line line;
+    QByteArrayView line;
     QByteArrayView value;
 };
 
@@ -32,21 +24,17 @@ QByteArrayView trimmed(QByteArrayView text)
     return text;
 }
 
-Line lineAt(QByteArrayView content, qsizetype begin)
-{
-    const qsizetype newline = content.indexOf('\n', begin);
-    if (newline < 0)
-        return {begin, content.size(), content.size()};
-    return {begin, newline > begin && content[newline - 1] == '\r' ? newline - 1 : newline, newline + 1};
-}
-
 // Reads up to the end of the first matching section: later ones never count.
 Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView key)
 {
     Location found;
-    for (Line line{0, 0, content.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0}; line.next < content.size();) {
-        line = lineAt(content, line.next);
-        const QByteArrayView text = trimmed(content.sliced(line.begin, line.end - line.begin));
+    for (qsizetype begin = content.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0; begin < content.size();) {
+        const qsizetype newline = content.indexOf('\n', begin);
+        QByteArrayView line = content.sliced(begin, (newline < 0 ? content.size() : newline) - begin);
+        if (newline >= 0 && line.endsWith('\r'))
+            line.chop(1);
+        begin = newline < 0 ? content.size() : newline + 1;
+        const QByteArrayView text = trimmed(line);
         const qsizetype close = text.startsWith('[') ? text.indexOf(']') : -1;
         const qsizetype equals = text.startsWith('[') ? -1 : text.indexOf('=');
         if (text.isEmpty() || text.startsWith(';') || text.startsWith('#') || (!found.sectionFound && close < 0))
@@ -90,15 +78,16 @@ QByteArray IniText::withValue(const QByteArray &content, const QByteArray &secti
     const qsizetype newline = content.indexOf('\n');
     const QByteArray eol = newline > 0 && content[newline - 1] == '\r' ? "\r\n" : "\n";
     const Location found = locate(content, trimmed(section), trimmed(key));
-    const Line &line = found.line;
     QByteArray result = content;
+    if (!found.sectionFound) {
+        if (result.size() > (content.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0) && !result.endsWith('\n'))
+            result += eol;
+        return result + '[' + trimmed(section).toByteArray() + ']' + eol + entry + eol;
+    }
+    const qsizetype end = found.line.data() - content.data() + found.line.size();
     if (found.keyFound)
-        return result.replace(line.begin, line.end - line.begin, entry);
-    if (found.sectionFound && line.next == line.end) // the last line, without a line ending
-        return result.insert(line.end, eol + entry);
-    if (found.sectionFound)
-        return result.insert(line.next, entry + eol);
-    if (result.size() > (content.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0) && !result.endsWith('\n'))
-        result += eol;
-    return result + '[' + trimmed(section).toByteArray() + ']' + eol + entry + eol;
+        return result.replace(end - found.line.size(), found.line.size(), entry);
+    // After the line's ending, or after the last line where it has none.
+    return end == content.size() ? result.insert(end, eol + entry)
+                                 : result.insert(content.indexOf('\n', end) + 1, entry + eol);
 }

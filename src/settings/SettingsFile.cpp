@@ -26,14 +26,6 @@ SettingsFile::Values SettingsFile::values(const QByteArray &content, Reader read
     return values;
 }
 
-QByteArray SettingsFile::withValues(const QByteArray &content, const Values &values)
-{
-    QByteArray updated = content;
-    for (qsizetype i = 0; i < Keys.size(); ++i)
-        updated = IniText::withValue(updated, Section.toLatin1(), Keys[i].toLatin1(), values.*Fields[i] ? "1" : "0");
-    return updated;
-}
-
 bool SettingsFile::update(const QString &path, const std::function<QByteArray(const QByteArray &)> &change,
                           QString *reason)
 {

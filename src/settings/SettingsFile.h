@@ -14,10 +14,9 @@ inline const QStringList Keys{QStringLiteral("MoveMouseOver"), QStringLiteral("E
                               QStringLiteral("EnableTray"),    QStringLiteral("HideWhenFull"),
                               QStringLiteral("WarnBelow20"),   QStringLiteral("ShowPercentage")};
 
-// Who reads the file: the two readers take ShowPercentage differently.
+// Each on for exactly "1"; ShowPercentage at the meter for all but "0".
 enum class Reader { Meter, Dialog };
 
-// Each on for exactly "1"; ShowPercentage at the meter for all but "0".
 struct Values
 {
     bool moveMouseOver = false;
@@ -32,9 +31,6 @@ inline constexpr bool Values::*Fields[] = {&Values::moveMouseOver, &Values::enab
                                            &Values::hideWhenFull,  &Values::warnBelow20,    &Values::showPercentage};
 
 Values values(const QByteArray &content, Reader reader);
-
-// content with the six keys set to "1" or "0", in the dialog's order.
-QByteArray withValues(const QByteArray &content, const Values &values);
 
 // Commits change(the file's content) once, locked against the user's other
 // gauges; false, with reason, when the file cannot be read or written.

@@ -2,6 +2,7 @@
 
 #include "common/Logging.h"
 #include "platform/AtomicFile.h"
+#include "settings/IniText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,7 +68,7 @@ void SettingsStore::ensureExists()
     // A link to nothing (an unmounted folder, say) is the user's: not written through.
     if (!m_unusable.isEmpty() || info.exists() || info.isSymLink())
         return;
-    const QByteArray &content = start();
+    const QByteArray content = start();
     QString reason = QStringLiteral("its folder cannot be made");
     if (!makeFolder(info.absolutePath()) || !AtomicFile::write(m_path, content, &reason))
         tellOnce(QStringLiteral("cannot make the settings file %1: %2; using %3").arg(m_path, reason, m_startValues));
@@ -79,7 +80,7 @@ SettingsFile::Values SettingsStore::load(SettingsFile::Reader reader)
     const QString reason = m_unusable.isEmpty() ? AtomicFile::read(m_path, &content) : m_unusable;
     if (reason.isEmpty() && QFileInfo::exists(m_path))
         return SettingsFile::values(content, reader);
-    const QByteArray &fallback = start();
+    const QByteArray fallback = start();
     if (!reason.isEmpty())
         tellOnce(QStringLiteral("cannot read the settings file %1: %2; using %3 and leaving the file as it is")
                      .arg(m_path, reason, m_startValues));
@@ -89,31 +90,34 @@ SettingsFile::Values SettingsStore::load(SettingsFile::Reader reader)
 bool SettingsStore::save(const SettingsFile::Values &values, QString *reason)
 {
     *reason = m_unusable;
-    const auto change = [&values](const QByteArray &content) { return SettingsFile::withValues(content, values); };
+    // The six keys in the dialog's order, as six writes would leave them.
+    const auto change = [&values](QByteArray content) {
+        for (qsizetype i = 0; i < SettingsFile::Keys.size(); ++i)
+            content = IniText::withValue(content, SettingsFile::Section.toLatin1(), SettingsFile::Keys[i].toLatin1(),
+                                         values.*SettingsFile::Fields[i] ? "1" : "0");
+        return content;
+    };
     return m_unusable.isEmpty() && SettingsFile::update(m_path, change, reason);
 }
 
 // The first readable of the administrator's files; one that is there but
 // cannot be read is passed over, and said so: it was meant to count.
-const QByteArray &SettingsStore::start()
+QByteArray SettingsStore::start()
 {
-    for (const QString &file : m_start ? QStringList() : m_shared) {
+    for (const QString &file : m_shared) {
         QByteArray content;
         const QString reason = AtomicFile::read(file, &content);
         if (reason.isEmpty() && QFileInfo::exists(file)) {
             m_startValues = QStringLiteral("the settings in %1").arg(file);
-            return m_start.emplace(content);
+            return content;
         }
         if (!reason.isEmpty() || QFileInfo(file).isSymLink())
             tellOnce(QStringLiteral("cannot read the shared settings file %1: %2; passed over")
                          .arg(file, reason.isEmpty() ? QStringLiteral("it links to nothing") : reason));
     }
-    if (!m_start) {
-        QFile builtIn(QStringLiteral(":/settings.ini"));
-        m_startValues = QStringLiteral("the built-in settings");
-        m_start = builtIn.open(QIODevice::ReadOnly) ? builtIn.readAll() : QByteArray();
-    }
-    return *m_start;
+    QFile builtIn(QStringLiteral(":/settings.ini"));
+    m_startValues = QStringLiteral("the built-in settings");
+    return builtIn.open(QIODevice::ReadOnly) ? builtIn.readAll() : QByteArray();
 }
 
 void SettingsStore::tellOnce(const QString &line)

@@ -4,8 +4,6 @@
 
 #include <QHash>
 
-#include <optional>
-
 // This user's settings file: where it is, its six values, and one save.
 // Made once as the program starts and lent to the windows that read it.
 class SettingsStore
@@ -30,14 +28,12 @@ public:
 private:
     // What a missing file starts from: beside the program the built-in
     // values, else the first readable of the administrator's files.
-    const QByteArray &start();
-    // Says line on standard error, once.
+    QByteArray start();
     void tellOnce(const QString &line);
 
     QString m_path;
-    QStringList m_shared; // the administrator's files, first first
-    QString m_unusable;   // why m_path may not be used at all
-    std::optional<QByteArray> m_start;
-    QString m_startValues; // how messages name them
+    QStringList m_shared;  // the administrator's files, first first
+    QString m_unusable;    // why m_path may not be used at all
+    QString m_startValues; // how messages name start()'s values
     QHash<QString, bool> m_told;
 };

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 // Plain sockets: QLocalServer would load QtNetwork into every gauge, and
 // Qt has no call for the peer's user.
@@ -40,9 +41,10 @@ uid_t peerUser(int socket)
     return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.uid : uid_t(-1);
 }
 
-// A connection to whoever holds the name, or -1. A gauge whose event loop
-// is stuck must not hang the command: five seconds at most each way.
-int connectToHolder()
+// A connection to whoever holds the name, or -1; user becomes the holder's.
+// A gauge whose event loop is stuck must not hang the command: five seconds
+// at most each way.
+int connectToHolder(uid_t *user)
 {
     const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     const timeval limit = {5, 0};
@@ -50,8 +52,10 @@ int connectToHolder()
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     sockaddr_un address;
     const socklen_t length = setAddress(&address);
-    if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0)
+    if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0) {
+        *user = peerUser(socket);
         return socket;
+    }
     ::close(socket);
     return -1;
 }
@@ -68,10 +72,9 @@ void say(const char *line, uid_t user = 0)
 QString SingleInstance::displayName()
 {
     const QByteArray x11 = qgetenv("DISPLAY");
-    QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    // Session::preferX11() has already chosen xcb where XWayland exists.
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (!wayland.isEmpty() && (platform.startsWith(QLatin1String("wayland")) || x11.isEmpty()))
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    // Where XWayland runs the gauge is on X11 unless Wayland is asked for.
+    if (!wayland.isEmpty() && (qgetenv("QT_QPA_PLATFORM").startsWith("wayland") || x11.isEmpty()))
         return wayland;
     // libxcb's own reading, so that every spelling of a display counts once.
     char *host = nullptr;
@@ -91,24 +94,21 @@ bool SingleInstance::claim()
     if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), length) == 0 && ::listen(listener, 8) == 0)
         return true;
     const bool taken = errno == EADDRINUSE;
-    ::close(listener);
-    listener = -1;
+    ::close(std::exchange(listener, -1));
     if (!taken)
         return true;
-    const int holder = connectToHolder();
-    const uid_t user = holder < 0 ? ::getuid() : peerUser(holder);
-    ::close(holder);
+    uid_t user = ::getuid();
+    ::close(connectToHolder(&user));
     if (user == ::getuid())
-        return false;
-    // Anyone may take any abstract name: refusing to start would let
-    // another user keep the gauge away.
-    say("another user (uid %2) holds this gauge's name for display %1: starting without the check for a "
-        "second gauge, and --settings, --about and --quit cannot reach this one",
-        user);
-    return true;
+        say("already running on display %1; not starting a second gauge");
+    else // Anyone may take any abstract name: refusing to start would let another user keep the gauge away.
+        say("another user (uid %2) holds this gauge's name for display %1: starting without the check for a "
+            "second gauge, and --settings, --about and --quit cannot reach this one",
+            user);
+    return user != ::getuid();
 }
 
-void SingleInstance::answer(QObject *context, const std::function<void(Command)> &handler)
+void SingleInstance::answer(QObject *context, const std::function<QByteArray(Command)> &handler)
 {
     if (listener < 0)
         return;
@@ -125,29 +125,34 @@ void SingleInstance::answer(QObject *context, const std::function<void(Command)>
             said->deleteLater();
             char command = 0;
             const bool known = ::recv(connection, &command, 1, 0) == 1 && QByteArray("saq").contains(command);
+            const QByteArray refusal = known ? handler(Command(command)) : QByteArray();
+            if (!refusal.isEmpty())
+                ::send(connection, refusal.constData(), size_t(refusal.size()), MSG_NOSIGNAL);
             // Quit's connection is closed by the kernel as the program ends.
             if (command != char(Command::Quit))
                 ::close(connection);
-            if (known)
-                handler(Command(command));
         });
     });
 }
 
 int SingleInstance::send(Command command)
 {
-    const int gauge = connectToHolder();
-    const uid_t user = gauge < 0 ? ::getuid() : peerUser(gauge);
-    char end = 0;
-    // The gauge closes the connection once it has taken the command.
-    const bool done = gauge >= 0 && user == ::getuid() && ::send(gauge, &command, 1, MSG_NOSIGNAL) == 1
-        && ::recv(gauge, &end, 1, 0) == 0;
+    uid_t user = ::getuid();
+    const int gauge = connectToHolder(&user);
+    char reply[256] = {};
+    // The gauge closes the connection once it has taken the command, or
+    // first says why it refused it.
+    const ssize_t replied = gauge >= 0 && user == ::getuid() && ::send(gauge, &command, 1, MSG_NOSIGNAL) == 1
+        ? ::recv(gauge, reply, sizeof reply - 1, 0)
+        : -1;
     ::close(gauge);
     if (gauge < 0)
         say("no gauge of this user runs on display %1");
     else if (user != ::getuid())
         say("another user (uid %2) holds this user's gauge name for display %1", user);
-    else if (!done)
+    else if (replied > 0)
+        std::fprintf(stderr, "dimmerling: %s\n", reply);
+    else if (replied < 0)
         say("the gauge on display %1 did not answer within 5 seconds");
-    return done ? 0 : 1;
+    return replied == 0 ? 0 : 1;
 }

@@ -48,8 +48,8 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
         return UsageError;
     }
     if (parser.isSet(help) || parser.isSet(version)) {
-        const bool asked = parser.isSet(help);
-        std::fputs(qPrintable(asked ? usage : QStringLiteral("dimmerling %1\n").arg(Program::Version)), stdout);
+        const QString text = parser.isSet(help) ? usage : QStringLiteral("dimmerling %1\n").arg(Program::Version);
+        std::fputs(qPrintable(text), stdout);
         return 0;
     }
     for (const QString &command : commands) {
@@ -77,7 +77,6 @@ int main(int argc, char *argv[])
     Session::avoidSilentSessionBus();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program::Name);
-    QApplication::setApplicationVersion(Program::Version);
     // Wayland and the task managers find the menu entry and its icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Dimmerling"));
     // The gauge hides itself when full; closing a dialog then must not end it.

@@ -99,9 +99,11 @@ bool SingleInstance::claim()
         return true;
     uid_t user = ::getuid();
     ::close(connectToHolder(&user));
+    // Anyone may take any abstract name: refusing to start for another
+    // user's hold would let them keep the gauge away.
     if (user == ::getuid())
         say("already running on display %1; not starting a second gauge");
-    else // Anyone may take any abstract name: refusing to start would let another user keep the gauge away.
+    else
         say("another user (uid %2) holds this gauge's name for display %1: starting without the check for a "
             "second gauge, and --settings, --about and --quit cannot reach this one",
             user);

@@ -12,7 +12,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <utility>
 
 // Plain sockets: QLocalServer would load QtNetwork into every gauge, and
 // Qt has no call for the peer's user.
@@ -21,19 +20,6 @@ namespace {
 // Held open until the process ends: closing it would release the name.
 int listener = -1;
 
-// A leading NUL: the abstract namespace. The end of a long Wayland socket
-// path is the part that tells displays apart.
-socklen_t setAddress(sockaddr_un *address)
-{
-    const QByteArray name = ("dimmerling/" + QByteArray::number(::getuid()) + '/'
-                             + SingleInstance::displayName().toLocal8Bit())
-                                .right(qsizetype(sizeof address->sun_path) - 1);
-    *address = {};
-    address->sun_family = AF_UNIX;
-    std::memcpy(address->sun_path + 1, name.constData(), size_t(name.size()));
-    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
-}
-
 uid_t peerUser(int socket)
 {
     ucred peer = {};
@@ -41,22 +27,30 @@ uid_t peerUser(int socket)
     return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.uid : uid_t(-1);
 }
 
-// A connection to whoever holds the name, or -1; user becomes the holder's.
-// A gauge whose event loop is stuck must not hang the command: five seconds
-// at most each way.
-int connectToHolder(uid_t *user)
+// A socket that holds the name (serve) or is connected to its holder; -1,
+// with errno set, when that fails. A leading NUL: the abstract namespace.
+// The end of a long Wayland socket path is the part that tells displays apart.
+int openName(bool serve)
 {
-    const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    const QByteArray name = ("dimmerling/" + QByteArray::number(::getuid()) + '/'
+                             + SingleInstance::displayName().toLocal8Bit())
+                                .right(qsizetype(sizeof address.sun_path) - 1);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const auto *at = reinterpret_cast<const sockaddr *>(&address);
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | (serve ? SOCK_NONBLOCK : 0), 0);
+    // A gauge whose event loop is stuck must not hang the command: five
+    // seconds at most each way.
     const timeval limit = {5, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_un address;
-    const socklen_t length = setAddress(&address);
-    if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0) {
-        *user = peerUser(socket);
+    if (serve ? ::bind(socket, at, length) == 0 && ::listen(socket, 8) == 0 : ::connect(socket, at, length) == 0)
         return socket;
-    }
+    const int error = errno;
     ::close(socket);
+    errno = error;
     return -1;
 }
 
@@ -88,17 +82,12 @@ QString SingleInstance::displayName()
 
 bool SingleInstance::claim()
 {
-    listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_un address;
-    const socklen_t length = setAddress(&address);
-    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), length) == 0 && ::listen(listener, 8) == 0)
+    listener = openName(true);
+    if (listener >= 0 || errno != EADDRINUSE)
         return true;
-    const bool taken = errno == EADDRINUSE;
-    ::close(std::exchange(listener, -1));
-    if (!taken)
-        return true;
-    uid_t user = ::getuid();
-    ::close(connectToHolder(&user));
+    const int holder = openName(false);
+    const uid_t user = holder < 0 ? ::getuid() : peerUser(holder);
+    ::close(holder);
     // Anyone may take any abstract name: refusing to start for another
     // user's hold would let them keep the gauge away.
     if (user == ::getuid())
@@ -139,8 +128,8 @@ void SingleInstance::answer(QObject *context, const std::function<QByteArray(Com
 
 int SingleInstance::send(Command command)
 {
-    uid_t user = ::getuid();
-    const int gauge = connectToHolder(&user);
+    const int gauge = openName(false);
+    const uid_t user = gauge < 0 ? ::getuid() : peerUser(gauge);
     char reply[256] = {};
     // The gauge closes the connection once it has taken the command, or
     // first says why it refused it.

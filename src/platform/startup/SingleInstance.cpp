@@ -66,7 +66,7 @@ void say(const char *line, uid_t user = 0)
 QString SingleInstance::displayName()
 {
     const QByteArray x11 = qgetenv("DISPLAY");
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     // Where XWayland runs the gauge is on X11 unless Wayland is asked for.
     if (!wayland.isEmpty() && (qgetenv("QT_QPA_PLATFORM").startsWith("wayland") || x11.isEmpty()))
         return wayland;

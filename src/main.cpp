@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int UsageError = 2; // as other Linux tools end on a command line they do not understand
-
 // --help, --version and the commands to the running gauge answer before
 // there is an application, so they need no display of their own. Returns
 // the exit status when the program ends here.
@@ -45,7 +43,7 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
             ? QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst())
             : parser.errorText();
         std::fprintf(stderr, "dimmerling: %s\n%s", qPrintable(error), qPrintable(usage));
-        return UsageError;
+        return 2; // as other Linux tools end on a command line they do not understand
     }
     if (parser.isSet(help) || parser.isSet(version)) {
         const QString text = parser.isSet(help) ? usage : QStringLiteral("dimmerling %1\n").arg(Program::Version);

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Exit status of a command line that is not understood, as other Linux tools use.
-constexpr int UsageError = 2;
-
 // --help, --version and the commands to the running gauge answer before
 // there is an application, so they need no display of their own. Returns
 // the exit status when the program ends here.
@@ -46,21 +43,16 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
             ? QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst())
             : parser.errorText();
         std::fprintf(stderr, "dimmerling: %s\n%s", qPrintable(error), qPrintable(usage));
-        return UsageError;
+        return 2; // as other Linux tools end on a command line they do not understand
     }
-    if (parser.isSet(help)) {
-        std::fputs(qPrintable(usage), stdout);
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        std::printf("dimmerling %s\n", qPrintable(Program::Version));
+    if (parser.isSet(help) || parser.isSet(version)) {
+        const QString text = parser.isSet(help) ? usage : QStringLiteral("dimmerling %1\n").arg(Program::Version);
+        std::fputs(qPrintable(text), stdout);
         return 0;
     }
     for (const QString &command : commands) {
-        if (parser.isSet(command)) {
-            Session::preferX11();
+        if (parser.isSet(command))
             return SingleInstance::send(SingleInstance::Command(command.at(0).toLatin1()));
-        }
     }
     return std::nullopt;
 }
@@ -72,41 +64,42 @@ int main(int argc, char *argv[])
     if (const auto status = answerCommandLine(argc, argv))
         return *status;
     Session::endOnTerminationSignals();
-    Session::preferX11();
-    // Qt would abort with a core dump and a hint to reinstall.
-    if (const QString problem = Session::displayProblem(); !problem.isEmpty()) {
+    if (const QString problem = Session::chooseDisplay(); !problem.isEmpty()) {
         std::fprintf(stderr, "dimmerling: %s\n", qPrintable(problem));
         return 1;
     }
     Session::settleBaseFolders();
     Session::dropUnusableScaleFactor();
-    if (!SingleInstance::claim()) {
-        std::fprintf(stderr, "dimmerling: already running on display %s; not starting a second gauge\n",
-                     qPrintable(SingleInstance::displayName()));
+    if (!SingleInstance::claim())
         return 1;
-    }
     Session::avoidSilentSessionBus();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program::Name);
-    QApplication::setApplicationVersion(Program::Version);
     // Wayland and the task managers find the menu entry and its icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Dimmerling"));
     // The gauge hides itself when full; closing a dialog then must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    Session::reportWaylandLimits();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        std::fputs("dimmerling: running on Wayland without X11 (XWayland): placement and staying on top "
+                   "are not available here\n",
+                   stderr);
 
     const SystemPlatform system;
     SettingsStore settings(system.platform().application.folder());
     Meter meter(system.platform(), settings);
     meter.Form_Load();
     meter.show();
-    SingleInstance::answer(&meter, [&meter](SingleInstance::Command command) {
-        if (command == SingleInstance::Command::Settings)
-            meter.MnuSettings_Click();
-        else if (command == SingleInstance::Command::About)
+    SingleInstance::answer(&meter, [&meter](SingleInstance::Command command) -> QByteArray {
+        if (command == SingleInstance::Command::About)
             meter.MnuAbout_Click();
-        else
+        else if (command == SingleInstance::Command::Quit)
             meter.MnuExit_Click();
+        // As the menu does: an administrator who switched Settings off expects it unreachable.
+        else if (!meter.isSettingsEnabled())
+            return "Settings is switched off in the settings file (EnableSettings=0)";
+        else
+            meter.MnuSettings_Click();
+        return {};
     });
     return QApplication::exec();
 }

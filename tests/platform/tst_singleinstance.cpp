@@ -125,7 +125,10 @@ void tst_SingleInstance::shouldRefuseASecondGaugeHoweverItIsStarted()
     QVERIFY(SingleInstance::claim());
     setVariable("XDG_RUNTIME_DIR", secondRuntime);
     setVariable("DISPLAY", secondDisplay);
+    StandardError errors;
     QVERIFY(!SingleInstance::claim());
+    const QByteArray said = "dimmerling: already running on display " + firstDisplay.toLatin1();
+    QCOMPARE(errors.ownLines(), QList<QByteArray>{said + "; not starting a second gauge"});
     setVariable("DISPLAY", firstDisplay + QLatin1Char('0'));
     QVERIFY2(SingleInstance::claim(), "another display is free");
 }
@@ -134,23 +137,31 @@ void tst_SingleInstance::shouldHandThisUsersCommandsToTheGauge_data()
 {
     QTest::addColumn<QString>("display");
     QTest::addColumn<Command>("command");
-    QTest::newRow("settings") << ":31" << Command::Settings;
-    QTest::newRow("about") << ":32" << Command::About;
+    QTest::addColumn<QByteArray>("refusal");
+    QTest::newRow("settings") << ":31" << Command::Settings << QByteArray();
+    QTest::newRow("about") << ":32" << Command::About << QByteArray();
+    QTest::newRow("refused") << ":33" << Command::Settings << QByteArray("Settings is switched off");
 }
 
 void tst_SingleInstance::shouldHandThisUsersCommandsToTheGauge()
 {
     QFETCH(QString, display);
     QFETCH(Command, command);
+    QFETCH(QByteArray, refusal);
     setVariable("DISPLAY", display);
     QVERIFY(SingleInstance::claim());
     QObject gauge;
     QList<Command> taken;
-    SingleInstance::answer(&gauge, [&taken](Command command) { taken << command; });
+    SingleInstance::answer(&gauge, [&taken, refusal](Command command) {
+        taken << command;
+        return refusal;
+    });
+    StandardError errors;
     auto sent = std::async(std::launch::async, [command] { return SingleInstance::send(command); });
     QTRY_COMPARE(taken, QList<Command>{command});
     QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
-    QCOMPARE(sent.get(), 0);
+    QCOMPARE(sent.get(), refusal.isEmpty() ? 0 : 1);
+    QCOMPARE(errors.ownLines(), refusal.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{"dimmerling: " + refusal});
 }
 
 void tst_SingleInstance::shouldSaySoWhenNoGaugeRuns()
@@ -192,7 +203,10 @@ void tst_SingleInstance::shouldTrustNoOtherUser()
     QVERIFY(SingleInstance::claim());
     QObject gauge;
     QList<Command> taken;
-    SingleInstance::answer(&gauge, [&taken](Command command) { taken << command; });
+    SingleInstance::answer(&gauge, [&taken](Command command) {
+        taken << command;
+        return QByteArray();
+    });
     startAsNobody(&stranger, "send", QStringLiteral(":42"));
     // Turned away: its connection closes without the command taken.
     QTRY_VERIFY_WITH_TIMEOUT(isReady(&stranger), 10000);

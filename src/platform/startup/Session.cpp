@@ -4,7 +4,6 @@
 #include "platform/BusProbe.h"
 
 #include <QDir>
-#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
@@ -15,22 +14,16 @@
 #include <pwd.h>
 #include <unistd.h>
 
-
-void Session::preferX11()
+QString Session::chooseDisplay()
 {
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QByteArray display = qgetenv("DISPLAY");
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY")
         && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-QString Session::displayProblem()
-{
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    const QByteArray display = qgetenv("DISPLAY");
     // Other platforms (offscreen, vnc, a Wayland compositor) answer for themselves.
-    const bool x11 = platform == "xcb" || (platform.isEmpty() && !wayland);
-    if (!x11)
+    if (platform != "xcb" && (!platform.isEmpty() || wayland))
         return {};
     if (display.isEmpty())
         return wayland ? QStringLiteral("DISPLAY is not set, but QT_QPA_PLATFORM asks for X11")
@@ -64,15 +57,6 @@ void Session::settleBaseFolders()
     qputenv("HOME", user->pw_dir);
 }
 
-void Session::reportWaylandLimits()
-{
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;
-    std::fputs("dimmerling: running on Wayland without X11 (XWayland): placement and staying on top "
-               "are not available here\n",
-               stderr);
-}
-
 void Session::endOnTerminationSignals()
 {
     // The kernel and the X server release the windows, the tray icon and
@@ -83,17 +67,14 @@ void Session::endOnTerminationSignals()
 
 void Session::avoidSilentSessionBus()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const int bus = BusProbe::greet(BusProbe::socketOf(qgetenv("DBUS_SESSION_BUS_ADDRESS"),
-                                                       runtime.isEmpty() ? QByteArray() : runtime + "/bus"));
+    const int bus = BusProbe::greet(
+        BusProbe::socketOf(qgetenv("DBUS_SESSION_BUS_ADDRESS"), qgetenv("XDG_RUNTIME_DIR") + "/bus"));
     pollfd reply = {bus, POLLIN, 0};
     // A bus that cannot be reached at all is fine: Qt then gives up at once.
     const bool answers = bus < 0 ? errno != EAGAIN : ::poll(&reply, 1, 1000) > 0;
     ::close(bus);
     if (answers)
         return;
-    // Qt would wait for it on the main thread, with no window shown, when
-    // the screen readers' bridge and the tray icon ask for it.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null");
     std::fputs("dimmerling: the session bus does not answer: running without it (no screen readers, the tray "
                "icon only in an XEmbed tray)\n",
@@ -103,10 +84,8 @@ void Session::avoidSilentSessionBus()
 void Session::dropUnusableScaleFactor()
 {
     const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
-    bool number = false;
-    const double value = factor.toDouble(&number);
-    // Qt crashes or aborts on a factor that is not positive.
-    if (factor.isEmpty() || (number && value > 0 && qIsFinite(value)))
+    const double value = factor.toDouble(); // 0 when not a number
+    if (factor.isEmpty() || (value > 0 && qIsFinite(value)))
         return;
     std::fprintf(stderr, "dimmerling: QT_SCALE_FACTOR=%s is not a positive number: ignored\n", factor.constData());
     qunsetenv("QT_SCALE_FACTOR");

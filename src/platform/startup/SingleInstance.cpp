@@ -20,19 +20,6 @@ namespace {
 // Held open until the process ends: closing it would release the name.
 int listener = -1;
 
-// A leading NUL: the abstract namespace. The end of a long Wayland socket
-// path is the part that tells displays apart.
-socklen_t setAddress(sockaddr_un *address)
-{
-    const QByteArray name = ("dimmerling/" + QByteArray::number(::getuid()) + '/'
-                             + SingleInstance::displayName().toLocal8Bit())
-                                .right(qsizetype(sizeof address->sun_path) - 1);
-    *address = {};
-    address->sun_family = AF_UNIX;
-    std::memcpy(address->sun_path + 1, name.constData(), size_t(name.size()));
-    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
-}
-
 uid_t peerUser(int socket)
 {
     ucred peer = {};
@@ -40,19 +27,30 @@ uid_t peerUser(int socket)
     return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.uid : uid_t(-1);
 }
 
-// A connection to whoever holds the name, or -1. A gauge whose event loop
-// is stuck must not hang the command: five seconds at most each way.
-int connectToHolder()
+// A socket that holds the name (serve) or is connected to its holder; -1,
+// with errno set, when that fails. A leading NUL: the abstract namespace.
+// The end of a long Wayland socket path is the part that tells displays apart.
+int openName(bool serve)
 {
-    const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    const QByteArray name = ("dimmerling/" + QByteArray::number(::getuid()) + '/'
+                             + SingleInstance::displayName().toLocal8Bit())
+                                .right(qsizetype(sizeof address.sun_path) - 1);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const auto *at = reinterpret_cast<const sockaddr *>(&address);
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | (serve ? SOCK_NONBLOCK : 0), 0);
+    // A gauge whose event loop is stuck must not hang the command: five
+    // seconds at most each way.
     const timeval limit = {5, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_un address;
-    const socklen_t length = setAddress(&address);
-    if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0)
+    if (serve ? ::bind(socket, at, length) == 0 && ::listen(socket, 8) == 0 : ::connect(socket, at, length) == 0)
         return socket;
+    const int error = errno;
     ::close(socket);
+    errno = error;
     return -1;
 }
 
@@ -69,9 +67,8 @@ QString SingleInstance::displayName()
 {
     const QByteArray x11 = qgetenv("DISPLAY");
     QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    // Session::preferX11() has already chosen xcb where XWayland exists.
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (!wayland.isEmpty() && (platform.startsWith(QLatin1String("wayland")) || x11.isEmpty()))
+    // Where XWayland runs the gauge is on X11 unless Wayland is asked for.
+    if (!wayland.isEmpty() && (qgetenv("QT_QPA_PLATFORM").startsWith("wayland") || x11.isEmpty()))
         return wayland;
     // libxcb's own reading, so that every spelling of a display counts once.
     char *host = nullptr;
@@ -85,30 +82,24 @@ QString SingleInstance::displayName()
 
 bool SingleInstance::claim()
 {
-    listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_un address;
-    const socklen_t length = setAddress(&address);
-    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), length) == 0 && ::listen(listener, 8) == 0)
+    listener = openName(true);
+    if (listener >= 0 || errno != EADDRINUSE)
         return true;
-    const bool taken = errno == EADDRINUSE;
-    ::close(listener);
-    listener = -1;
-    if (!taken)
-        return true;
-    const int holder = connectToHolder();
+    const int holder = openName(false);
     const uid_t user = holder < 0 ? ::getuid() : peerUser(holder);
     ::close(holder);
+    // Anyone may take any abstract name: refusing to start for another
+    // user's hold would let them keep the gauge away.
     if (user == ::getuid())
-        return false;
-    // Anyone may take any abstract name: refusing to start would let
-    // another user keep the gauge away.
-    say("another user (uid %2) holds this gauge's name for display %1: starting without the check for a "
-        "second gauge, and --settings, --about and --quit cannot reach this one",
-        user);
-    return true;
+        say("already running on display %1; not starting a second gauge");
+    else
+        say("another user (uid %2) holds this gauge's name for display %1: starting without the check for a "
+            "second gauge, and --settings, --about and --quit cannot reach this one",
+            user);
+    return user != ::getuid();
 }
 
-void SingleInstance::answer(QObject *context, const std::function<void(Command)> &handler)
+void SingleInstance::answer(QObject *context, const std::function<QByteArray(Command)> &handler)
 {
     if (listener < 0)
         return;
@@ -125,29 +116,34 @@ void SingleInstance::answer(QObject *context, const std::function<void(Command)>
             said->deleteLater();
             char command = 0;
             const bool known = ::recv(connection, &command, 1, 0) == 1 && QByteArray("saq").contains(command);
+            const QByteArray refusal = known ? handler(Command(command)) : QByteArray();
+            if (!refusal.isEmpty())
+                ::send(connection, refusal.constData(), size_t(refusal.size()), MSG_NOSIGNAL);
             // Quit's connection is closed by the kernel as the program ends.
             if (command != char(Command::Quit))
                 ::close(connection);
-            if (known)
-                handler(Command(command));
         });
     });
 }
 
 int SingleInstance::send(Command command)
 {
-    const int gauge = connectToHolder();
+    const int gauge = openName(false);
     const uid_t user = gauge < 0 ? ::getuid() : peerUser(gauge);
-    char end = 0;
-    // The gauge closes the connection once it has taken the command.
-    const bool done = gauge >= 0 && user == ::getuid() && ::send(gauge, &command, 1, MSG_NOSIGNAL) == 1
-        && ::recv(gauge, &end, 1, 0) == 0;
+    char reply[256] = {};
+    // The gauge closes the connection once it has taken the command, or
+    // first says why it refused it.
+    const ssize_t replied = gauge >= 0 && user == ::getuid() && ::send(gauge, &command, 1, MSG_NOSIGNAL) == 1
+        ? ::recv(gauge, reply, sizeof reply - 1, 0)
+        : -1;
     ::close(gauge);
     if (gauge < 0)
         say("no gauge of this user runs on display %1");
     else if (user != ::getuid())
         say("another user (uid %2) holds this user's gauge name for display %1", user);
-    else if (!done)
+    else if (replied > 0)
+        std::fprintf(stderr, "dimmerling: %s\n", reply);
+    else if (replied < 0)
         say("the gauge on display %1 did not answer within 5 seconds");
-    return done ? 0 : 1;
+    return replied == 0 ? 0 : 1;
 }

@@ -18,18 +18,18 @@ enum class Command : char { Settings = 's', About = 'a', Quit = 'q' };
 // Wayland display's name, or "none".
 QString displayName();
 
-// Takes the name for the life of the process. False when a gauge of this
-// user holds it; held by another user's process, it is said on standard
-// error and does not stop the start.
+// Takes the name for the life of the process. False, said on standard
+// error, when a gauge of this user holds it; held by another user's process,
+// it is said too and does not stop the start.
 bool claim();
 
 // Once the application exists: hands each command of this user's to
-// handler. Quit's connection closes as the program ends.
-void answer(QObject *context, const std::function<void(Command)> &handler);
+// handler, which returns why it refused it, or nothing.
+void answer(QObject *context, const std::function<QByteArray(Command)> &handler);
 
 // The command line's side: sends command and waits until the gauge has
 // taken it (Quit: has ended). The exit status; 1 with a line on standard
-// error when no gauge took it.
+// error when no gauge took it, or the gauge's refusal.
 int send(Command command);
 
 } // namespace SingleInstance

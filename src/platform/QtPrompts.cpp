@@ -20,11 +20,6 @@ QMessageBox *standingBox(const QString &text, const QString &title)
 
 } // namespace
 
-QtPrompts::QtPrompts()
-{
-    qApp->installNativeEventFilter(&m_closeFilter);
-}
-
 void QtPrompts::messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed)
 {
     // Never two of the same box over each other: a warning nobody answered

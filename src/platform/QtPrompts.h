@@ -1,14 +1,12 @@
 #pragma once
 
-#include "BlockedCloseFilter.h"
 #include "Prompts.h"
+#include "X11.h"
 
 // Qt's message boxes and menus, and the desktop's browser through xdg-open.
 class QtPrompts : public Prompts
 {
 public:
-    QtPrompts();
-
     void messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed) override;
     void popupMenu(QMenu *menu) override;
     bool openLink(const QUrl &address) override;
@@ -16,5 +14,5 @@ public:
 private:
     // The boxes are modal: a window manager's close of the windows they
     // block must still be carried out.
-    BlockedCloseFilter m_closeFilter;
+    const std::unique_ptr<QAbstractNativeEventFilter> m_closeFilter = X11::carryOutBlockedCloses();
 };

@@ -42,13 +42,12 @@ void QtDesktop::makeTopmost(QWidget *window)
     QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window, setAside, Qt::QueuedConnection);
 }
 
-std::optional<PixelRect> QtDesktop::workArea() const
+std::optional<QRect> QtDesktop::workArea() const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return std::nullopt;
-    const QRect area = screen->availableGeometry().translated(-screen->geometry().topLeft());
-    return PixelRect{area.x(), area.y(), area.x() + area.width(), area.y() + area.height()};
+    return screen->availableGeometry().translated(-screen->geometry().topLeft());
 }
 
 void QtDesktop::moveTo(QWidget *window, int left, int top)

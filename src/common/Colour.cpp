@@ -27,13 +27,6 @@ double worstContrast(const QColor &text, const QList<QColor> &backgrounds)
     return worst;
 }
 
-QColor mixed(const QColor &from, const QColor &to, double share)
-{
-    const auto mix = [share](double a, double b) { return a + (b - a) * share; };
-    return QColor::fromRgbF(float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
-                            float(mix(from.blueF(), to.blueF())));
-}
-
 } // namespace
 
 double contrast(const QColor &a, const QColor &b)
@@ -45,17 +38,13 @@ double contrast(const QColor &a, const QColor &b)
 
 QColor readableOn(const QColor &text, const QList<QColor> &backgrounds)
 {
-    if (worstContrast(text, backgrounds) >= ReadableContrast)
-        return text;
     // Towards whichever end reads better over these backgrounds, keeping as
     // much of the wanted colour as that allows.
-    const QColor end = worstContrast(Qt::black, backgrounds) >= worstContrast(Qt::white, backgrounds)
-        ? QColor(Qt::black)
-        : QColor(Qt::white);
-    for (int step = 1; step < MixSteps; ++step) {
-        const QColor candidate = mixed(text, end, double(step) / MixSteps);
-        if (worstContrast(candidate, backgrounds) >= ReadableContrast)
-            return candidate;
+    const float end = worstContrast(Qt::black, backgrounds) >= worstContrast(Qt::white, backgrounds) ? 0.0F : 1.0F;
+    QColor candidate = text;
+    for (int step = 1; step <= MixSteps && worstContrast(candidate, backgrounds) < ReadableContrast; ++step) {
+        const auto mix = [&](float from) { return from + (end - from) * float(step) / MixSteps; };
+        candidate = QColor::fromRgbF(mix(text.redF()), mix(text.greenF()), mix(text.blueF()));
     }
-    return end;
+    return candidate;
 }

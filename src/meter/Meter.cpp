@@ -41,6 +41,7 @@ QLabel *label(QWidget *parent, const char *name, const QRect &geometry)
 
 void setBackColour(QLabel *label, Colour colour)
 {
+    label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, toQColor(colour));
     label->setPalette(palette);
@@ -82,8 +83,6 @@ Meter::~Meter()
 void Meter::createLabels()
 {
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    for (QLabel *fill : {Label1, Label2})
-        fill->setAutoFillBackground(true);
     setBackColour(Label1, Gauge::White);
     setBackColour(Label2, Gauge::LightGrey);
     QFont designed;
@@ -99,13 +98,11 @@ void Meter::createLabels()
 void Meter::createActions()
 {
     MnuMenu->setObjectName(QStringLiteral("MnuMenu"));
+    // The shortcuts are shown in the menu, and taken there while it is open (eventFilter).
     const auto item = [this](const char *name, const QString &caption, void (Meter::*handler)(),
                              const QKeySequence &shortcut) {
-        QAction *action = MnuMenu->addAction(caption);
+        QAction *action = MnuMenu->addAction(caption, shortcut, this, handler);
         action->setObjectName(QLatin1String(name));
-        // Shown in the menu, and taken there while it is open (eventFilter).
-        action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, handler);
         return action;
     };
     item("MnuAbout", tr("About"), &Meter::MnuAbout_Click, {});
@@ -198,8 +195,9 @@ void Meter::Timer1_Timer()
         m_shownOnAc = onAc;
         showReading(charge, onAc);
     }
+    // Qt does nothing when the window already is as asked.
     if (HideWhenFull)
-        hideWhenFull(charge);
+        setVisible(charge != Gauge::Full);
 }
 
 void Meter::showReading(qint16 charge, bool onAc)
@@ -227,16 +225,6 @@ void Meter::warnOnce(qint16 charge)
     Warned = true;
     if (WarnBelow20)
         m_platform.prompts.messageBox(tr("Battery power is below 20%!"), MessageStyle::Critical, tr("Warning!"));
-}
-
-void Meter::hideWhenFull(qint16 charge)
-{
-    if (charge == Gauge::Full) {
-        if (isVisible())
-            hide();
-    } else if (isHidden()) {
-        show();
-    }
 }
 
 void Meter::Label3_MouseMove()
@@ -271,11 +259,10 @@ void Meter::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void Meter::closeEvent(QCloseEvent *event)
+// The window manager's close, or the session ending (accepted, as every event
+// starts): the gauge cannot go on without its window.
+void Meter::closeEvent(QCloseEvent *)
 {
-    // The window manager's close, or the session ending: the gauge cannot
-    // go on without its window.
-    event->accept();
     Form_Unload();
 }
 

@@ -36,8 +36,12 @@ public:
         QPixmap &cached = m_pixmaps[pixels.width()];
         if (cached.isNull())
             cached = QPixmap::fromImage(prerendered(pixels.width()));
-        if (cached.isNull())
-            cached = QPixmap::fromImage(rendered(pixels));
+        if (cached.isNull()) {
+            cached = QPixmap(pixels);
+            cached.fill(Qt::transparent);
+            QPainter painter(&cached);
+            paint(&painter, cached.rect(), QIcon::Normal, QIcon::Off);
+        }
         return cached;
     }
 
@@ -58,15 +62,6 @@ private:
             return {};
         // No copy: the bytes are compiled into the program.
         return QImage(raw.data(), side, side, QImage::Format_RGBA8888_Premultiplied);
-    }
-
-    QImage rendered(const QSize &pixels)
-    {
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        QSvgRenderer(QLatin1String(Svg)).render(&painter, image.rect());
-        return image;
     }
 
     QHash<int, QPixmap> m_pixmaps;

@@ -52,7 +52,6 @@ protected:
 
 private:
     void Timer1_Timer();
-    // Label3 is the percentage, in front of the bar.
     void Label3_MouseMove();
     void Label3_MouseUp(Qt::MouseButton button);
     void Form_MouseMove(Qt::MouseButtons button);

@@ -20,7 +20,7 @@ public:
     virtual void makeTopmost(QWidget *window) = 0;
     // The desktop minus panels; nothing when there is no screen.
     virtual std::optional<QRect> workArea() const = 0;
-    // Puts the window's top-left corner at this point.
+    // The window's top-left corner.
     virtual void moveTo(QWidget *window, int left, int top) = 0;
     virtual QPoint position(const QWidget *window) const = 0;
     // Calls changed whenever the work area or the primary screen may have

@@ -12,7 +12,6 @@ public:
     bool openLink(const QUrl &address) override;
 
 private:
-    // The boxes are modal: a window manager's close of the windows they
-    // block must still be carried out.
+    // The boxes are modal, yet the windows they block can still be closed.
     const std::unique_ptr<QAbstractNativeEventFilter> m_closeFilter = X11::carryOutBlockedCloses();
 };

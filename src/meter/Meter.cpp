@@ -19,10 +19,10 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
-constexpr int DesignLeft = 10650;
-constexpr int DesignTop = 30;
 constexpr int Width = 3855;
 constexpr int Height = 255;
 constexpr int TickMs = 100;
@@ -64,7 +64,7 @@ Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
     setAccessibleName(tr("Battery gauge"));
     setWindowTitle(Program::Name);
     setWindowIcon(programIcon());
-    setGeometry(Twips::rect(DesignLeft, DesignTop, Width, Height));
+    setGeometry(Twips::rect(10650, 30, Width, Height));
     setFixedSize(size());
     createLabels();
     createActions();
@@ -214,16 +214,11 @@ void Meter::showReading(qint16 charge, bool onAc)
 
 void Meter::warnOnce(qint16 charge)
 {
-    if (charge >= Gauge::Low) {
-        Warned = false;
-        return;
-    }
-    if (Warned)
-        return;
     // Set whether or not a box opens: switching the warning on during a low
     // episode waits for the next one.
-    Warned = true;
-    if (WarnBelow20)
+    if (charge >= Gauge::Low)
+        Warned = false;
+    else if (!std::exchange(Warned, true) && WarnBelow20)
         m_platform.prompts.messageBox(tr("Battery power is below 20%!"), MessageStyle::Critical, tr("Warning!"));
 }
 

@@ -34,9 +34,8 @@ void QtDesktop::makeTopmost(QWidget *window)
     setGaugeFlags(window);
     if (!X11::connection())
         return;
-    // Asked once Qt has mapped the window (queued), and again at every show,
-    // as managers forget it when a window is hidden (and ignore the request
-    // about a hidden one).
+    // Asked once Qt has mapped the window (queued), and at every show again:
+    // managers forget it for a hidden window, and ignore it about one.
     const auto setAside = [window] { X11::setAside(xcb_window_t(window->winId())); };
     window->winId();
     QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window, setAside, Qt::QueuedConnection);

@@ -10,18 +10,16 @@ namespace {
 
 constexpr char Svg[] = ":/dimmerling.svg";
 
-// The picture is square: any slot gets the largest square that fits it, as
-// an XEmbed tray's taller slot would otherwise stretch it.
-QSize square(const QSize &size)
-{
-    const int side = qMin(size.width(), size.height());
-    return {side, side};
-}
-
 class SvgIconEngine : public QIconEngine
 {
 public:
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return square(size); }
+    // The picture is square: any slot gets the largest square that fits it, as
+    // an XEmbed tray's taller slot would otherwise stretch it.
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return {side, side};
+    }
 
     // Drawn for the painter's device pixels, in the rect actualSize() gives.
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
@@ -30,9 +28,9 @@ public:
     }
 
     // Qt asks with the size already in device pixels.
-    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        const QSize pixels = square(size);
+        const QSize pixels = actualSize(size, mode, state);
         QPixmap &cached = m_pixmaps[pixels.width()];
         if (cached.isNull())
             cached = QPixmap::fromImage(prerendered(pixels.width()));
@@ -50,7 +48,6 @@ public:
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16), QSize(32, 32)}; }
 
     QIconEngine *clone() const override { return new SvgIconEngine; }
-    QString key() const override { return QStringLiteral("DimmerlingSvg"); }
 
 private:
     // The sizes every start needs: no SVG, PNG or zlib code is touched.

@@ -66,22 +66,6 @@ Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
     setWindowIcon(programIcon());
     setGeometry(Twips::rect(10650, 30, Width, Height));
     setFixedSize(size());
-    createLabels();
-    createActions();
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(TickMs);
-    connect(Timer1, &QTimer::timeout, this, &Meter::Timer1_Timer);
-}
-
-Meter::~Meter()
-{
-    DeleteIconFromTray();
-    // Before the meter it applies settings to.
-    delete m_settingsDialog;
-}
-
-void Meter::createLabels()
-{
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     setBackColour(Label1, Gauge::White);
     setBackColour(Label2, Gauge::LightGrey);
@@ -93,6 +77,17 @@ void Meter::createLabels()
     Label3->setMouseTracking(true);
     Label3->installEventFilter(this);
     colourText();
+    createActions();
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(TickMs);
+    connect(Timer1, &QTimer::timeout, this, &Meter::Timer1_Timer);
+}
+
+Meter::~Meter()
+{
+    DeleteIconFromTray();
+    // Before the meter it applies settings to.
+    delete m_settingsDialog;
 }
 
 void Meter::createActions()

@@ -57,7 +57,6 @@ private:
     void Form_MouseMove(Qt::MouseButtons button);
     // The window closed other than by Exit: ends the program as Exit does.
     void Form_Unload();
-    void createLabels();
     void createActions();
     void colourText();
     void showReading(qint16 charge, bool onAc);

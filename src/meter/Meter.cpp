@@ -94,16 +94,13 @@ void Meter::createActions()
 {
     MnuMenu->setObjectName(QStringLiteral("MnuMenu"));
     // The shortcuts are shown in the menu, and taken there while it is open (eventFilter).
-    const auto item = [this](const char *name, const QString &caption, void (Meter::*handler)(),
-                             const QKeySequence &shortcut) {
-        QAction *action = MnuMenu->addAction(caption, shortcut, this, handler);
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-    item("MnuAbout", tr("About"), &Meter::MnuAbout_Click, {});
-    MnuSettings = item("MnuSettings", tr("&Settings"), &Meter::MnuSettings_Click, Qt::Key_F11);
+    MnuMenu->addAction(tr("About"), QKeySequence(), this, &Meter::MnuAbout_Click)
+        ->setObjectName(QStringLiteral("MnuAbout"));
+    MnuSettings = MnuMenu->addAction(tr("&Settings"), Qt::Key_F11, this, &Meter::MnuSettings_Click);
+    MnuSettings->setObjectName(QStringLiteral("MnuSettings"));
     MnuMenu->addSeparator()->setObjectName(QStringLiteral("MnuSeprator"));
-    item("MnuExit", tr("E&xit"), &Meter::MnuExit_Click, Qt::CTRL | Qt::Key_X);
+    MnuMenu->addAction(tr("E&xit"), Qt::CTRL | Qt::Key_X, this, &Meter::MnuExit_Click)
+        ->setObjectName(QStringLiteral("MnuExit"));
     MnuMenu->installEventFilter(this);
 }
 

@@ -27,35 +27,23 @@ double worstContrast(const QColor &text, const QList<QColor> &backgrounds)
     return worst;
 }
 
-QColor mixed(const QColor &from, const QColor &to, double share)
-{
-    const auto mix = [share](double a, double b) { return a + (b - a) * share; };
-    return QColor::fromRgbF(float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
-                            float(mix(from.blueF(), to.blueF())));
-}
-
 } // namespace
 
 double contrast(const QColor &a, const QColor &b)
 {
-    const double first = luminance(a);
-    const double second = luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+    const auto [darker, lighter] = std::minmax({luminance(a), luminance(b)});
+    return (lighter + 0.05) / (darker + 0.05);
 }
 
 QColor readableOn(const QColor &text, const QList<QColor> &backgrounds)
 {
-    if (worstContrast(text, backgrounds) >= ReadableContrast)
-        return text;
     // Towards whichever end reads better over these backgrounds, keeping as
     // much of the wanted colour as that allows.
-    const QColor end = worstContrast(Qt::black, backgrounds) >= worstContrast(Qt::white, backgrounds)
-        ? QColor(Qt::black)
-        : QColor(Qt::white);
-    for (int step = 1; step < MixSteps; ++step) {
-        const QColor candidate = mixed(text, end, double(step) / MixSteps);
-        if (worstContrast(candidate, backgrounds) >= ReadableContrast)
-            return candidate;
+    const float end = worstContrast(Qt::black, backgrounds) >= worstContrast(Qt::white, backgrounds) ? 0.0F : 1.0F;
+    QColor candidate = text;
+    for (int step = 1; step <= MixSteps && worstContrast(candidate, backgrounds) < ReadableContrast; ++step) {
+        const auto mix = [&](float from) { return from + (end - from) * float(step) / MixSteps; };
+        candidate = QColor::fromRgbF(mix(text.redF()), mix(text.greenF()), mix(text.blueF()));
     }
-    return end;
+    return candidate;
 }

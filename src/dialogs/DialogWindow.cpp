@@ -17,8 +17,8 @@ void DialogWindow::setUp(QWidget *dialog, Desktop &desktop, const QString &name,
     dialog->setFixedSize(Twips::toPixels(widthTwips), Twips::toPixels(heightTwips));
     // Once, when created: a dialog shown again stays where the user moved it.
     if (const auto area = desktop.workArea())
-        desktop.moveTo(dialog, (area->left + area->right - dialog->width()) / 2,
-                       (area->top + area->bottom - dialog->height()) / 2);
+        desktop.moveTo(dialog, (2 * area->x() + area->width() - dialog->width()) / 2,
+                       (2 * area->y() + area->height() - dialog->height()) / 2);
 }
 
 QLabel *DialogWindow::label(QWidget *parent, const QString &name, const QString &text, int left, int top,

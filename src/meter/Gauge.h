@@ -21,7 +21,7 @@ constexpr qint16 High = 80;
 // A charge outside 0..100 (255 means "no battery") counts as the nearer end.
 constexpr qint16 bounded(qint16 charge)
 {
-    return charge < 0 ? 0 : charge > Full ? Full : charge;
+    return qBound<qint16>(0, charge, Full);
 }
 
 // Width of the bar in twips: 38.2 a percent, 3820 when full.

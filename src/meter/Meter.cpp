@@ -19,10 +19,10 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
-constexpr int DesignLeft = 10650;
-constexpr int DesignTop = 30;
 constexpr int Width = 3855;
 constexpr int Height = 255;
 constexpr int TickMs = 100;
@@ -41,6 +41,7 @@ QLabel *label(QWidget *parent, const char *name, const QRect &geometry)
 
 void setBackColour(QLabel *label, Colour colour)
 {
+    label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, toQColor(colour));
     label->setPalette(palette);
@@ -63,9 +64,19 @@ Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
     setAccessibleName(tr("Battery gauge"));
     setWindowTitle(Program::Name);
     setWindowIcon(programIcon());
-    setGeometry(Twips::rect(DesignLeft, DesignTop, Width, Height));
+    setGeometry(Twips::rect(10650, 30, Width, Height));
     setFixedSize(size());
-    createLabels();
+    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    setBackColour(Label1, Gauge::White);
+    setBackColour(Label2, Gauge::LightGrey);
+    QFont designed;
+    designed.setPointSizeF(FontPoints);
+    Label3->setFont(designed);
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setText(tr("Loading..."));
+    Label3->setMouseTracking(true);
+    Label3->installEventFilter(this);
+    colourText();
     createActions();
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(TickMs);
@@ -79,39 +90,17 @@ Meter::~Meter()
     delete m_settingsDialog;
 }
 
-void Meter::createLabels()
-{
-    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    for (QLabel *fill : {Label1, Label2})
-        fill->setAutoFillBackground(true);
-    setBackColour(Label1, Gauge::White);
-    setBackColour(Label2, Gauge::LightGrey);
-    QFont designed;
-    designed.setPointSizeF(FontPoints);
-    Label3->setFont(designed);
-    Label3->setAlignment(Qt::AlignCenter);
-    Label3->setText(tr("Loading..."));
-    Label3->setMouseTracking(true);
-    Label3->installEventFilter(this);
-    colourText();
-}
-
 void Meter::createActions()
 {
     MnuMenu->setObjectName(QStringLiteral("MnuMenu"));
-    const auto item = [this](const char *name, const QString &caption, void (Meter::*handler)(),
-                             const QKeySequence &shortcut) {
-        QAction *action = MnuMenu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        // Shown in the menu, and taken there while it is open (eventFilter).
-        action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    item("MnuAbout", tr("About"), &Meter::MnuAbout_Click, {});
-    MnuSettings = item("MnuSettings", tr("&Settings"), &Meter::MnuSettings_Click, Qt::Key_F11);
+    // The shortcuts are shown in the menu, and taken there while it is open (eventFilter).
+    MnuMenu->addAction(tr("About"), QKeySequence(), this, &Meter::MnuAbout_Click)
+        ->setObjectName(QStringLiteral("MnuAbout"));
+    MnuSettings = MnuMenu->addAction(tr("&Settings"), Qt::Key_F11, this, &Meter::MnuSettings_Click);
+    MnuSettings->setObjectName(QStringLiteral("MnuSettings"));
     MnuMenu->addSeparator()->setObjectName(QStringLiteral("MnuSeprator"));
-    item("MnuExit", tr("E&xit"), &Meter::MnuExit_Click, Qt::CTRL | Qt::Key_X);
+    MnuMenu->addAction(tr("E&xit"), Qt::CTRL | Qt::Key_X, this, &Meter::MnuExit_Click)
+        ->setObjectName(QStringLiteral("MnuExit"));
     MnuMenu->installEventFilter(this);
 }
 
@@ -198,8 +187,9 @@ void Meter::Timer1_Timer()
         m_shownOnAc = onAc;
         showReading(charge, onAc);
     }
+    // Qt does nothing when the window already is as asked.
     if (HideWhenFull)
-        hideWhenFull(charge);
+        setVisible(charge != Gauge::Full);
 }
 
 void Meter::showReading(qint16 charge, bool onAc)
@@ -216,27 +206,12 @@ void Meter::showReading(qint16 charge, bool onAc)
 
 void Meter::warnOnce(qint16 charge)
 {
-    if (charge >= Gauge::Low) {
-        Warned = false;
-        return;
-    }
-    if (Warned)
-        return;
     // Set whether or not a box opens: switching the warning on during a low
     // episode waits for the next one.
-    Warned = true;
-    if (WarnBelow20)
+    if (charge >= Gauge::Low)
+        Warned = false;
+    else if (!std::exchange(Warned, true) && WarnBelow20)
         m_platform.prompts.messageBox(tr("Battery power is below 20%!"), MessageStyle::Critical, tr("Warning!"));
-}
-
-void Meter::hideWhenFull(qint16 charge)
-{
-    if (charge == Gauge::Full) {
-        if (isVisible())
-            hide();
-    } else if (isHidden()) {
-        show();
-    }
 }
 
 void Meter::Label3_MouseMove()
@@ -271,11 +246,10 @@ void Meter::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void Meter::closeEvent(QCloseEvent *event)
+// The window manager's close, or the session ending (accepted, as every event
+// starts): the gauge cannot go on without its window.
+void Meter::closeEvent(QCloseEvent *)
 {
-    // The window manager's close, or the session ending: the gauge cannot
-    // go on without its window.
-    event->accept();
     Form_Unload();
 }
 

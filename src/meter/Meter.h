@@ -32,19 +32,16 @@ public:
 
     // Start-up: topmost, settings, tray icon, place at the right; starts the timer.
     void Form_Load();
-    // Puts saved settings into effect at once; the settings dialog calls it
-    // after a save. EnableTray waits for the next start, as the icon is added
-    // at start-up only.
+    // Puts saved settings into effect at once, but EnableTray: the icon is
+    // added at start-up only.
     void applySettings(const SettingsFile::Values &values);
     // Whether the menu offers Settings (EnableSettings).
     bool isSettingsEnabled() const;
 
 public slots:
-    // The menu's commands, also reached from outside the gauge. About and
-    // Settings show their one window, creating it on first use.
+    // The menu's commands, also reached from outside the gauge.
     void MnuAbout_Click();
     void MnuSettings_Click();
-    // Removes the tray icon, then ends the program.
     void MnuExit_Click();
 
 protected:
@@ -53,27 +50,17 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private slots:
-    // Reads the battery; draws a new reading, and hides or shows when full.
+private:
     void Timer1_Timer();
-
-    // Pointer over the percentage: dodges in mouse-over mode.
     void Label3_MouseMove();
-    // Button released over the percentage: menu on the right, dodge on the left.
     void Label3_MouseUp(Qt::MouseButton button);
-    // Moved with the right button held: the menu.
     void Form_MouseMove(Qt::MouseButtons button);
-
     // The window closed other than by Exit: ends the program as Exit does.
     void Form_Unload();
-
-private:
-    void createLabels();
     void createActions();
     void colourText();
     void showReading(qint16 charge, bool onAc);
     void warnOnce(qint16 charge);
-    void hideWhenFull(qint16 charge);
     void AddIconToTray();
     void DeleteIconFromTray();
 
@@ -89,7 +76,6 @@ private:
     QAction *MnuSettings = nullptr;
     std::unique_ptr<About> m_about;
     QPointer<Settings> m_settingsDialog;
-
     bool HideWhenFull = false;
     bool MoveMouseOver = false;
     bool WarnBelow20 = false;

@@ -44,7 +44,7 @@ float Placement::left() const
     if (m_settling.isActive())
         return m_left;
     const int x = m_desktop.position(m_window).x();
-    return x == m_leftPixel ? m_left : Twips::fromPixels(x);
+    return x == Twips::toPixels(m_left) ? m_left : Twips::fromPixels(x);
 }
 
 void Placement::Screen_WorkAreaChange()
@@ -60,8 +60,7 @@ void Placement::place(bool atLeftPlace)
 {
     // A failed query of the work area keeps the last right edge.
     if (const auto area = m_desktop.workArea())
-        ScreenRightTwips = Twips::fromPixels(area->right);
+        ScreenRightTwips = Twips::fromPixels(area->x() + area->width());
     m_left = atLeftPlace ? LeftPlace : ScreenRightTwips - RightPlaceOffset;
-    m_leftPixel = Twips::toPixels(m_left);
-    m_desktop.moveTo(m_window, m_leftPixel, Twips::toPixels(Top));
+    m_desktop.moveTo(m_window, Twips::toPixels(m_left), Twips::toPixels(Top));
 }

@@ -16,12 +16,11 @@ public:
     void start();
     // Jumps to the right place from exactly the left place, else to the left place.
     void Dodge();
+
+private:
     // The window's left edge in twips: exactly what was set while the window
     // still sits on the pixel it was put on, else the pixel's twips.
     float left() const;
-
-private:
-    // Back to the place at the side it is on, for the new screens.
     void Screen_WorkAreaChange();
     // At the left place, or the right place of the work area as it is now.
     void place(bool atLeftPlace);
@@ -29,9 +28,8 @@ private:
     Desktop &m_desktop;
     QWidget *const m_window;
     float ScreenRightTwips = 0;
-    // The left edge last set, and the pixel it was put on.
+    // The left edge last set.
     float m_left = 0;
-    int m_leftPixel = 0;
     // Runs from a change of the screens until they have been quiet a moment.
     QTimer m_settling;
 };

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-
 // The running program: where it lives, and how it ends.
 class Application
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QPoint>
-#include <QtGlobal>
+#include <QRect>
 
 #include <functional>
 #include <optional>
@@ -9,19 +8,8 @@
 class QObject;
 class QWidget;
 
-// A rectangle in pixels, edges exclusive on the right and bottom, as the
-// desktop's work area is reported.
-struct PixelRect
-{
-    qint32 left = 0;
-    qint32 top = 0;
-    qint32 right = 0;
-    qint32 bottom = 0;
-};
-
-// What the program must ask the window system about its windows. Places
-// are in pixels, measured from the primary screen's top-left corner,
-// wherever that monitor stands.
+// What the program asks the window system about its windows. Places are in
+// pixels from the primary screen's top-left corner, wherever that monitor stands.
 class Desktop
 {
 public:
@@ -31,10 +19,9 @@ public:
     // every workspace, no task-bar button, never taking the keyboard.
     virtual void makeTopmost(QWidget *window) = 0;
     // The desktop minus panels; nothing when there is no screen.
-    virtual std::optional<PixelRect> workArea() const = 0;
-    // Puts the window's top-left corner at this point.
+    virtual std::optional<QRect> workArea() const = 0;
+    // The window's top-left corner.
     virtual void moveTo(QWidget *window, int left, int top) = 0;
-    // Where the window's top-left corner is now.
     virtual QPoint position(const QWidget *window) const = 0;
     // Calls changed whenever the work area or the primary screen may have
     // changed, until context is destroyed.

@@ -20,14 +20,12 @@ public:
     virtual ~Prompts() = default;
 
     // Shows a box with one OK button, modal to the program's windows, and
-    // returns at once: the event loop, and so every timer, goes on while it
-    // stands open. A box that says what one still standing says brings that
-    // one to the front instead.
+    // returns at once: every timer goes on while it stands open. The same box
+    // still standing is brought to the front instead.
     virtual void messageBox(const QString &text, MessageStyle style, const QString &title,
                             BoxClosed closed = {}) = 0;
     // Shows the menu at the pointer and runs the chosen action.
     virtual void popupMenu(QMenu *menu) = 0;
-    // Hands the address to the desktop's browser without waiting; false when
-    // no browser could be started.
+    // Hands the address to the desktop's browser; false when none started.
     virtual bool openLink(const QUrl &address) = 0;
 };

@@ -34,21 +34,19 @@ void QtDesktop::makeTopmost(QWidget *window)
     setGaugeFlags(window);
     if (!X11::connection())
         return;
-    // Asked once Qt has mapped the window (queued), and again at every show,
-    // as managers forget it when a window is hidden (and ignore the request
-    // about a hidden one).
+    // Asked once Qt has mapped the window (queued), and at every show again:
+    // managers forget it for a hidden window, and ignore it about one.
     const auto setAside = [window] { X11::setAside(xcb_window_t(window->winId())); };
     window->winId();
     QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window, setAside, Qt::QueuedConnection);
 }
 
-std::optional<PixelRect> QtDesktop::workArea() const
+std::optional<QRect> QtDesktop::workArea() const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return std::nullopt;
-    const QRect area = screen->availableGeometry().translated(-screen->geometry().topLeft());
-    return PixelRect{area.x(), area.y(), area.x() + area.width(), area.y() + area.height()};
+    return screen->availableGeometry().translated(-screen->geometry().topLeft());
 }
 
 void QtDesktop::moveTo(QWidget *window, int left, int top)

@@ -8,7 +8,7 @@ class QtDesktop : public Desktop
 {
 public:
     void makeTopmost(QWidget *window) override;
-    std::optional<PixelRect> workArea() const override;
+    std::optional<QRect> workArea() const override;
     void moveTo(QWidget *window, int left, int top) override;
     QPoint position(const QWidget *window) const override;
     void watchScreens(QObject *context, std::function<void()> changed) override;

@@ -6,30 +6,16 @@
 #include <QMenu>
 #include <QMessageBox>
 
-namespace {
-
-QMessageBox *standingBox(const QString &text, const QString &title)
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(window);
-        if (box && box->isVisible() && box->text() == text && box->windowTitle() == title)
-            return box;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-QtPrompts::QtPrompts()
-{
-    qApp->installNativeEventFilter(&m_closeFilter);
-}
-
 void QtPrompts::messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed)
 {
     // Never two of the same box over each other: a warning nobody answered
     // is raised again by the next one.
-    QMessageBox *box = standingBox(text, title);
+    QMessageBox *box = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *standing = qobject_cast<QMessageBox *>(window);
+        if (standing && standing->isVisible() && standing->text() == text && standing->windowTitle() == title)
+            box = standing;
+    }
     if (box == nullptr) {
         // Not exec(): a box opened from a timer's slot would stop that timer
         // until it closes.

@@ -14,7 +14,6 @@
 class SystemPlatform
 {
 public:
-    // The interfaces, as the windows take them.
     Platform platform() const { return {*m_desktop, *m_prompts, *m_application, *m_battery, *m_tray}; }
 
 private:

@@ -11,8 +11,7 @@ public:
     virtual ~TrayIcon() = default;
 
     // Shows the icon with its tool tip; a right click on it offers menu,
-    // however the desktop asks for it (popped up by the program on an XEmbed
-    // tray, drawn from D-Bus by a StatusNotifier host). menu outlives the icon.
+    // which outlives the icon.
     virtual void add(const QIcon &icon, const QString &tip, QMenu *menu) = 0;
     // Takes the icon away; harmless when none is shown.
     virtual void remove() = 0;

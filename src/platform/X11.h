@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
+
 #include <xcb/xcb.h>
+
+#include <memory>
 
 // The X server behind Qt's xcb platform, for the few requests Qt has no call
 // for.
@@ -9,11 +13,13 @@ namespace X11 {
 // Qt's connection; null on any other platform.
 xcb_connection_t *connection();
 
-// The atom of that name, or XCB_ATOM_NONE when the server does not answer.
-xcb_atom_t atom(xcb_connection_t *connection, const char *name);
-
 // Asks the window manager to show a mapped window on every workspace and in
 // no task bar or pager, as panels are.
 void setAside(xcb_window_t window);
+
+// Qt drops a window manager's close of a window that a modal box blocks, and
+// never carries it out later. While the returned filter lives, that close
+// closes the window as at any other time (its closeEvent runs).
+std::unique_ptr<QAbstractNativeEventFilter> carryOutBlockedCloses();
 
 } // namespace X11

@@ -70,11 +70,11 @@ void tst_Placement::shouldKeepTheRuleOfTheTwoPlaces()
         if (step[0] == QLatin1String("dodge")) {
             placement.Dodge();
         } else if (step[0] == QLatin1String("area")) {
-            desktop.area = PixelRect{0, 0, number, 800};
+            desktop.area = QRect(0, 0, number, 800);
         } else if (step[0] == QLatin1String("fail")) {
             desktop.area.reset();
         } else if (step[0] == QLatin1String("screens")) {
-            desktop.area = PixelRect{0, 0, number, 800};
+            desktop.area = QRect(0, 0, number, 800);
             desktop.workAreaChanged();
             QVERIFY(settling->isActive());
         } else if (step[0] == QLatin1String("wm")) {

@@ -18,14 +18,14 @@
 class FakeDesktop : public Desktop
 {
 public:
-    std::optional<PixelRect> area = PixelRect{0, 0, 1280, 800};
+    std::optional<QRect> area = QRect(0, 0, 1280, 800);
     QSet<const QWidget *> topmost;
     int opacitySets = 0;
     // Stands for the screen: the test calls it after changing area.
     std::function<void()> workAreaChanged;
 
     void makeTopmost(QWidget *window) override;
-    std::optional<PixelRect> workArea() const override { return area; }
+    std::optional<QRect> workArea() const override { return area; }
     void moveTo(QWidget *window, int left, int top) override;
     QPoint position(const QWidget *window) const override;
     void watchScreens(QObject *, std::function<void()> changed) override { workAreaChanged = std::move(changed); }

@@ -1,7 +1,6 @@
 #include "platform/battery/SysfsBattery.h"
 
 #include "common/Logging.h"
-#include "platform/battery/BatteryPercent.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,15 +55,10 @@ std::optional<double> addBattery(const QString &dir, Level &energy, Level &charg
             return level.percent();
     }
     const std::optional<qint64> capacity = number(dir, "capacity");
-    return (capacity && BatteryPercent::isReading(double(*capacity))) ? std::optional(double(*capacity)) : std::nullopt;
+    return (capacity && BatteryStatus::isReading(double(*capacity))) ? std::optional(double(*capacity)) : std::nullopt;
 }
 
 } // namespace
-
-SysfsBattery::SysfsBattery(QString root, int maxAgeMs)
-    : m_root(std::move(root)), m_maxAgeMs(qMax(0, maxAgeMs))
-{
-}
 
 const SysfsBattery &SysfsBattery::refreshIfStale()
 {
@@ -105,7 +99,7 @@ void SysfsBattery::scan()
     }
     const int count = readable.size();
     if (count > 0)
-        m_charge = BatteryPercent::toCharge(energy.batteries == count ? energy.percent()
+        m_charge = toCharge(energy.batteries == count ? energy.percent()
                                             : charge.batteries == count ? charge.percent()
                                                                         : percents / count);
     else if (unreadable.isEmpty())

@@ -16,7 +16,8 @@ public:
     static constexpr char powerSupplyRoot[] = "/sys/class/power_supply";
 
     // root: the power-supply folder; maxAgeMs: how long a scan stays valid (0: rescan on every read).
-    explicit SysfsBattery(QString root = QLatin1String(powerSupplyRoot), int maxAgeMs = 50);
+    explicit SysfsBattery(QString root = QLatin1String(powerSupplyRoot), int maxAgeMs = 50)
+        : m_root(std::move(root)), m_maxAgeMs(qMax(0, maxAgeMs)) {}
 
     qint16 charge() override { return refreshIfStale().m_charge; }
     qint16 acStatus() override { return refreshIfStale().m_acStatus; }

@@ -2,11 +2,13 @@
 
 #include "common/Logging.h"
 #include "platform/BusProbe.h"
-#include "platform/battery/BatteryPercent.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
@@ -28,14 +30,14 @@ constexpr int retryMs = 2000; // soon enough for a late UPower, seldom enough to
 bool isSane(const QString &key, const QVariant &value)
 {
     if (key == percentage)
-        return value.typeId() == QMetaType::Double && BatteryPercent::isReading(value.toDouble());
+        return value.typeId() == QMetaType::Double && BatteryStatus::isReading(value.toDouble());
     return (key != isPresent && key != onBattery) || value.typeId() == QMetaType::Bool;
 }
 
 } // namespace
 
-SystemBattery::SystemBattery(QString sysfsRoot, QObject *parent)
-    : QObject(parent), m_sysfs(std::move(sysfsRoot))
+SystemBattery::SystemBattery(QString sysfsRoot)
+    : m_sysfs(std::move(sysfsRoot))
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &SystemBattery::load);
@@ -52,9 +54,7 @@ qint16 SystemBattery::charge()
 {
     if (!servesUPower())
         return m_sysfs.charge();
-    if (!m_device.cache.value(isPresent).toBool())
-        return NoBattery;
-    return BatteryPercent::toCharge(m_device.cache.value(percentage).toDouble());
+    return m_device.cache.value(isPresent).toBool() ? toCharge(m_device.cache.value(percentage).toDouble()) : NoBattery;
 }
 
 qint16 SystemBattery::acStatus()
@@ -81,13 +81,15 @@ void SystemBattery::probe(const QByteArray &socket)
             QTimer::singleShot(retryMs, this, [this, socket] { probe(socket); });
         return;
     }
-    m_probeSocket.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    m_probe = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(m_probe.get(), &QSocketNotifier::activated, this, [this] {
-        m_probe->setEnabled(false); // and it goes once the call is back from it
-        QMetaObject::invokeMethod(this, &SystemBattery::takeBus, Qt::QueuedConnection);
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+        qCInfo(lcBattery) << "The system bus answered";
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        takeBus();
     });
-    QTimer::singleShot(silenceMs, m_probe.get(), [] {
+    QTimer::singleShot(silenceMs, notifier, [] {
         qCInfo(lcBattery) << "The system bus has not answered in" << silenceMs
                           << "ms: reading the kernel's values until it does";
     });
@@ -95,31 +97,25 @@ void SystemBattery::probe(const QByteArray &socket)
 
 void SystemBattery::takeBus()
 {
-    if (m_probe) {
-        m_probe.reset();
-        m_probeSocket.close();
-        qCInfo(lcBattery) << "The system bus answered";
-    }
-    m_bus = QDBusConnection::systemBus();
-    if (!m_bus.isConnected()) {
-        qCInfo(lcBattery) << "No system bus:" << m_bus.lastError().message() << "- reading the kernel's values";
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        qCInfo(lcBattery) << "No system bus:" << bus.lastError().message() << "- reading the kernel's values";
         return;
     }
     // A new owner (a restart, a hand-over) is asked afresh; none leaves the
     // kernel's values in charge.
-    m_watcher.setConnection(m_bus);
-    m_watcher.addWatchedService(service);
-    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](auto, auto, const QString &owner) {
+    auto *watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](auto, auto, const QString &owner) {
         qCInfo(lcBattery) << "UPower's owner on the system bus is now" << owner;
         forget();
         m_retry.start(0);
     });
     // Signals follow the service name, so they resume by themselves with a new owner.
     for (const Object *object : {&m_manager, &m_device})
-        m_bus.connect(service, object->path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                      SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
-    m_bus.connect({}, QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
-                  QStringLiteral("Disconnected"), this, SLOT(forget())); // the bus itself went away
+        bus.connect(service, object->path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                    SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    bus.connect({}, QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                QStringLiteral("Disconnected"), this, SLOT(forget())); // the bus itself went away
     m_retry.start(0);
 }
 
@@ -151,7 +147,7 @@ void SystemBattery::load()
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, object->path, propertiesInterface, QStringLiteral("GetAll"));
         call << object->interface;
-        auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+        auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, object](QDBusPendingCallWatcher *reply) {
             reply->deleteLater();
             if (!reply->isError())

@@ -8,7 +8,6 @@
 class BatteryStatus
 {
 public:
-    // The charge of a machine without a battery.
     static constexpr qint16 NoBattery = 255;
 
     virtual ~BatteryStatus() = default;

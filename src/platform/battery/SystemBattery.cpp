@@ -26,14 +26,6 @@ const QString onBattery = QStringLiteral("OnBattery");
 constexpr int silenceMs = 1500; // how long the bus may stay silent before that is said
 constexpr int retryMs = 2000; // soon enough for a late UPower, seldom enough to cost nothing
 
-// Whether a value may be cached: Percentage must be a double in 0..100, the flags booleans.
-bool isSane(const QString &key, const QVariant &value)
-{
-    if (key == percentage)
-        return value.typeId() == QMetaType::Double && BatteryStatus::isReading(value.toDouble());
-    return (key != isPresent && key != onBattery) || value.typeId() == QMetaType::Bool;
-}
-
 } // namespace
 
 SystemBattery::SystemBattery(QString sysfsRoot)
@@ -154,8 +146,7 @@ void SystemBattery::load()
                 return store(*object, QDBusPendingReply<QVariantMap>(*reply).value());
             object->cache.clear();
             qCInfo(lcBattery) << "UPower did not answer for" << object->path << reply->error();
-            const QDBusError::ErrorType error = reply->error().type();
-            if (error != QDBusError::ServiceUnknown && error != QDBusError::Disconnected)
+            if (!QList{QDBusError::ServiceUnknown, QDBusError::Disconnected}.contains(reply->error().type()))
                 m_retry.start(retryMs);
         });
     }
@@ -164,11 +155,15 @@ void SystemBattery::load()
 void SystemBattery::store(Object &object, const QVariantMap &values)
 {
     const bool answered = servesUPower();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (isSane(it.key(), it.value()))
-            object.cache.insert(it.key(), it.value());
+    for (const auto &[key, value] : values.asKeyValueRange()) {
+        // Percentage must be a double in 0..100, the flags booleans: a daemon's slip is not shown.
+        const bool sane = key == percentage
+            ? value.typeId() == QMetaType::Double && isReading(value.toDouble())
+            : (key != isPresent && key != onBattery) || value.typeId() == QMetaType::Bool;
+        if (sane)
+            object.cache.insert(key, value);
         else
-            qCInfo(lcBattery) << "Ignoring UPower's" << it.key() << "which is no reading:" << it.value();
+            qCInfo(lcBattery) << "Ignoring UPower's" << key << "which is no reading:" << value;
     }
     if (!answered && servesUPower())
         qCInfo(lcBattery) << "UPower answered";

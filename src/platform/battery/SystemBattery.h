@@ -2,7 +2,6 @@
 
 #include "platform/battery/SysfsBattery.h"
 
-#include <QObject>
 #include <QTimer>
 #include <QVariantMap>
 

@@ -43,8 +43,7 @@ struct Level
     void add(const Level &other) { *this = {now + other.now, full + other.full, batteries + other.batteries}; }
 };
 
-// Adds a battery's amounts to the sums, and gives its own charge in percent
-// from the most precise source (unclamped); none when it gives no reading.
+// Adds a battery's amounts to the sums; gives its own percentage from the most precise source, if any.
 std::optional<double> addBattery(const QString &dir, Level &energy, Level &charge)
 {
     const Level own[] = {Level::read(dir, "energy_now", "energy_full"), Level::read(dir, "charge_now", "charge_full")};
@@ -69,10 +68,8 @@ const SysfsBattery &SysfsBattery::refreshIfStale()
     return *this;
 }
 
-// Batteries are weighed by their size when they all report it the same way,
-// else their percentages are averaged. One that gives no reading (a
-// half-written or out-of-range value) leaves the others to serve; with none,
-// the last charge stays.
+// Batteries are weighed by size when they all report it the same way, else averaged. One without a
+// reading (a half-written or out-of-range value) leaves the others to serve; with none, the last stays.
 void SysfsBattery::scan()
 {
     Level energy;
@@ -100,8 +97,8 @@ void SysfsBattery::scan()
     const int count = readable.size();
     if (count > 0)
         m_charge = toCharge(energy.batteries == count ? energy.percent()
-                                            : charge.batteries == count ? charge.percent()
-                                                                        : percents / count);
+                            : charge.batteries == count ? charge.percent()
+                                                        : percents / count);
     else if (unreadable.isEmpty())
         m_charge = NoBattery;
     m_acStatus = (online || (readable.isEmpty() && unreadable.isEmpty())) ? 1 : 0;

@@ -33,13 +33,7 @@ SystemBattery::SystemBattery(QString sysfsRoot)
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &SystemBattery::load);
-    // Another transport than a local socket (rare) is taken without a probe.
-    const QByteArray socket =
-        BusProbe::socketOf(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"), "/var/run/dbus/system_bus_socket");
-    if (socket.isEmpty())
-        takeBus();
-    else
-        probe(socket);
+    probe(BusProbe::socketOf(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"), "/var/run/dbus/system_bus_socket"));
 }
 
 qint16 SystemBattery::charge()
@@ -65,6 +59,8 @@ bool SystemBattery::servesUPower() const
 // Any answer to the probe lets Qt connect (see BusProbe).
 void SystemBattery::probe(const QByteArray &socket)
 {
+    if (socket.isEmpty()) // another transport than a local socket (rare) is taken without a probe
+        return takeBus();
     const int fd = BusProbe::greet(socket);
     if (fd < 0) {
         const int error = errno;
@@ -94,8 +90,7 @@ void SystemBattery::takeBus()
         qCInfo(lcBattery) << "No system bus:" << bus.lastError().message() << "- reading the kernel's values";
         return;
     }
-    // A new owner (a restart, a hand-over) is asked afresh; none leaves the
-    // kernel's values in charge.
+    // A new owner (a restart, a hand-over) is asked afresh; none leaves the kernel's values.
     auto *watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](auto, auto, const QString &owner) {
         qCInfo(lcBattery) << "UPower's owner on the system bus is now" << owner;
@@ -130,9 +125,8 @@ void SystemBattery::onPropertiesChanged(const QString &interface, const QVariant
         load();
 }
 
-// A failure empties the object's cache, as its values may have gone with it
-// (a removed object). UPower on the bus that failed (late, or its object not
-// there yet) is asked again; UPower gone comes back through its watcher.
+// A failure empties the object's cache, as its values may have gone with it (a removed object).
+// UPower that failed (late, or its object not there yet) is asked again; UPower gone, by its watcher.
 void SystemBattery::load()
 {
     for (Object *object : {&m_manager, &m_device}) {

@@ -28,8 +28,8 @@ constexpr int retryMs = 2000; // soon enough for a late UPower, seldom enough to
 
 } // namespace
 
-SystemBattery::SystemBattery(QString sysfsRoot)
-    : m_sysfs(std::move(sysfsRoot))
+SystemBattery::SystemBattery(const QString &sysfsRoot)
+    : m_sysfs(sysfsRoot)
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &SystemBattery::load);

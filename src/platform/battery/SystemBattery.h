@@ -17,7 +17,7 @@ class SystemBattery : public QObject, public BatteryStatus
     Q_OBJECT
 
 public:
-    explicit SystemBattery(QString sysfsRoot = QLatin1String(SysfsBattery::powerSupplyRoot));
+    explicit SystemBattery(const QString &sysfsRoot = QLatin1String(SysfsBattery::powerSupplyRoot));
 
     qint16 charge() override;
     qint16 acStatus() override;

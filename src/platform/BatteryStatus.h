@@ -8,7 +8,6 @@
 class BatteryStatus
 {
 public:
-    // The charge of a machine without a battery.
     static constexpr qint16 NoBattery = 255;
 
     virtual ~BatteryStatus() = default;
@@ -17,4 +16,9 @@ public:
     virtual qint16 charge() = 0;
     // AC-line status: 1 when the machine runs on external power, else 0.
     virtual qint16 acStatus() = 0;
+
+    // Whether a source's own percentage is a reading: UPower and the kernel document 0..100.
+    static bool isReading(double percent) { return percent >= 0.0 && percent <= 100.0; }
+    // A finite percentage as the charge: clamped to 0..100, halves rounded up.
+    static qint16 toCharge(double percent) { return qint16(qRound(qBound(0.0, percent, 100.0))); }
 };

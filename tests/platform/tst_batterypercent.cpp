@@ -1,4 +1,4 @@
-#include "platform/battery/BatteryPercent.h"
+#include "platform/BatteryStatus.h"
 
 #include <QTest>
 
@@ -29,9 +29,9 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(int, charge);
-        QTEST(BatteryPercent::isReading(value), "reading");
+        QTEST(BatteryStatus::isReading(value), "reading");
         if (charge >= 0) // only finite values reach the conversion
-            QCOMPARE(BatteryPercent::toCharge(value), charge);
+            QCOMPARE(BatteryStatus::toCharge(value), charge);
     }
 };
 

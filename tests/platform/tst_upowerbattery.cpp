@@ -280,6 +280,19 @@ private slots:
         QVERIFY((log + child.readAllStandardError()).contains("The system bus answered"));
     }
 
+    // A source gone before the bus answered leaves no socket behind.
+    void shouldCloseTheProbeWhenGone()
+    {
+        ::kill(pid_t(m_bus.processId()), SIGSTOP);
+        const auto resume = qScopeGuard([this] { ::kill(pid_t(m_bus.processId()), SIGCONT); });
+        const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+        const qsizetype before = openFiles();
+        auto source = std::make_unique<SystemBattery>(m_sysfs.root());
+        QCOMPARE(openFiles(), before + 1); // the probe, waiting
+        source.reset();
+        QCOMPARE(openFiles(), before);
+    }
+
     // A daemon whose queue of new connections is full refuses one for now.
     void shouldAskAgainWhileTheBusQueueIsFull()
     {

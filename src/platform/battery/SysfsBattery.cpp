@@ -1,9 +1,7 @@
 #include "platform/battery/SysfsBattery.h"
 
 #include "common/Logging.h"
-#include "platform/battery/BatteryPercent.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -44,8 +42,7 @@ struct Level
     void add(const Level &other) { *this = {now + other.now, full + other.full, batteries + other.batteries}; }
 };
 
-// Adds a battery's amounts to the sums, and gives its own charge in percent
-// from the most precise source (unclamped); none when it gives no reading.
+// Adds a battery's amounts to the sums; gives its own percentage from the most precise source, if any.
 std::optional<double> addBattery(const QString &dir, Level &energy, Level &charge)
 {
     const Level own[] = {Level::read(dir, "energy_now", "energy_full"), Level::read(dir, "charge_now", "charge_full")};
@@ -56,31 +53,18 @@ std::optional<double> addBattery(const QString &dir, Level &energy, Level &charg
             return level.percent();
     }
     const std::optional<qint64> capacity = number(dir, "capacity");
-    return (capacity && BatteryPercent::isReading(double(*capacity))) ? std::optional(double(*capacity)) : std::nullopt;
+    return (capacity && BatteryStatus::isReading(double(*capacity))) ? std::optional(double(*capacity)) : std::nullopt;
 }
 
 } // namespace
 
-SysfsBattery::SysfsBattery(QString root, int maxAgeMs)
-    : m_root(std::move(root)), m_maxAgeMs(qMax(0, maxAgeMs))
-{
-}
-
+// Batteries are weighed by size when they all report it the same way, else averaged. One without a
+// reading (a half-written or out-of-range value) leaves the others to serve; with none, the last stays.
 const SysfsBattery &SysfsBattery::refreshIfStale()
 {
-    if (m_maxAgeMs == 0 || !m_lastScan.isValid() || m_lastScan.hasExpired(m_maxAgeMs)) {
-        scan();
-        m_lastScan.start();
-    }
-    return *this;
-}
-
-// Batteries are weighed by their size when they all report it the same way,
-// else their percentages are averaged. One that gives no reading (a
-// half-written or out-of-range value) leaves the others to serve; with none,
-// the last charge stays.
-void SysfsBattery::scan()
-{
+    if (!m_nextScan.hasExpired())
+        return *this;
+    m_nextScan.setRemainingTime(m_maxAgeMs);
     Level energy;
     Level charge;
     double percents = 0;
@@ -90,9 +74,8 @@ void SysfsBattery::scan()
     static const QList<QByteArray> powerTypes = {"Mains", "USB", "USB_C", "USB_PD", "USB_DCP", "USB_CDP", "USB_ACA"};
     // Entries are symbolic links to folders, so list everything and let the
     // type attribute decide what is a supply.
-    const QDir root(m_root);
-    for (const QString &name : root.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
-        const QString dir = root.filePath(name);
+    for (const QString &name : m_root.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        const QString dir = m_root.filePath(name);
         const QByteArray type = attribute(dir, "type");
         // USB supplies report 2 for a programmable port, so any positive value counts.
         online = online || (powerTypes.contains(type) && number(dir, "online") > 0);
@@ -103,17 +86,17 @@ void SysfsBattery::scan()
         percents += percent.value_or(0);
         (percent ? readable : unreadable).append(name);
     }
-    const int count = readable.size();
-    if (count > 0)
-        m_charge = BatteryPercent::toCharge(energy.batteries == count ? energy.percent()
-                                            : charge.batteries == count ? charge.percent()
-                                                                        : percents / count);
+    if (!readable.isEmpty())
+        m_charge = toCharge(energy.batteries == readable.size() ? energy.percent()
+                            : charge.batteries == readable.size() ? charge.percent()
+                                                                  : percents / readable.size());
     else if (unreadable.isEmpty())
         m_charge = NoBattery;
     m_acStatus = (online || (readable.isEmpty() && unreadable.isEmpty())) ? 1 : 0;
     if (m_logged != std::pair(readable, unreadable)) {
         m_logged = std::pair(readable, unreadable);
-        qCInfo(lcBattery) << "The kernel's power supplies in" << m_root << "give the batteries"
+        qCInfo(lcBattery) << "The kernel's power supplies in" << m_root.path() << "give the batteries"
                           << readable << "and no reading from" << unreadable;
     }
+    return *this;
 }

@@ -2,11 +2,13 @@
 
 #include "common/Logging.h"
 #include "platform/BusProbe.h"
-#include "platform/battery/BatteryPercent.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
@@ -24,37 +26,21 @@ const QString onBattery = QStringLiteral("OnBattery");
 constexpr int silenceMs = 1500; // how long the bus may stay silent before that is said
 constexpr int retryMs = 2000; // soon enough for a late UPower, seldom enough to cost nothing
 
-// Whether a value may be cached: Percentage must be a double in 0..100, the flags booleans.
-bool isSane(const QString &key, const QVariant &value)
-{
-    if (key == percentage)
-        return value.typeId() == QMetaType::Double && BatteryPercent::isReading(value.toDouble());
-    return (key != isPresent && key != onBattery) || value.typeId() == QMetaType::Bool;
-}
-
 } // namespace
 
-SystemBattery::SystemBattery(QString sysfsRoot, QObject *parent)
-    : QObject(parent), m_sysfs(std::move(sysfsRoot))
+SystemBattery::SystemBattery(const QString &sysfsRoot)
+    : m_sysfs(sysfsRoot)
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &SystemBattery::load);
-    // Another transport than a local socket (rare) is taken without a probe.
-    const QByteArray socket =
-        BusProbe::socketOf(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"), "/var/run/dbus/system_bus_socket");
-    if (socket.isEmpty())
-        takeBus();
-    else
-        probe(socket);
+    probe(BusProbe::socketOf(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"), "/var/run/dbus/system_bus_socket"));
 }
 
 qint16 SystemBattery::charge()
 {
     if (!servesUPower())
         return m_sysfs.charge();
-    if (!m_device.cache.value(isPresent).toBool())
-        return NoBattery;
-    return BatteryPercent::toCharge(m_device.cache.value(percentage).toDouble());
+    return m_device.cache.value(isPresent).toBool() ? toCharge(m_device.cache.value(percentage).toDouble()) : NoBattery;
 }
 
 qint16 SystemBattery::acStatus()
@@ -73,6 +59,8 @@ bool SystemBattery::servesUPower() const
 // Any answer to the probe lets Qt connect (see BusProbe).
 void SystemBattery::probe(const QByteArray &socket)
 {
+    if (socket.isEmpty()) // another transport than a local socket (rare) is taken without a probe
+        return takeBus();
     const int fd = BusProbe::greet(socket);
     if (fd < 0) {
         const int error = errno;
@@ -81,13 +69,15 @@ void SystemBattery::probe(const QByteArray &socket)
             QTimer::singleShot(retryMs, this, [this, socket] { probe(socket); });
         return;
     }
-    m_probeSocket.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    m_probe = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(m_probe.get(), &QSocketNotifier::activated, this, [this] {
-        m_probe->setEnabled(false); // and it goes once the call is back from it
-        QMetaObject::invokeMethod(this, &SystemBattery::takeBus, Qt::QueuedConnection);
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+        qCInfo(lcBattery) << "The system bus answered";
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        takeBus();
     });
-    QTimer::singleShot(silenceMs, m_probe.get(), [] {
+    QTimer::singleShot(silenceMs, notifier, [] {
         qCInfo(lcBattery) << "The system bus has not answered in" << silenceMs
                           << "ms: reading the kernel's values until it does";
     });
@@ -95,31 +85,24 @@ void SystemBattery::probe(const QByteArray &socket)
 
 void SystemBattery::takeBus()
 {
-    if (m_probe) {
-        m_probe.reset();
-        m_probeSocket.close();
-        qCInfo(lcBattery) << "The system bus answered";
-    }
-    m_bus = QDBusConnection::systemBus();
-    if (!m_bus.isConnected()) {
-        qCInfo(lcBattery) << "No system bus:" << m_bus.lastError().message() << "- reading the kernel's values";
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        qCInfo(lcBattery) << "No system bus:" << bus.lastError().message() << "- reading the kernel's values";
         return;
     }
-    // A new owner (a restart, a hand-over) is asked afresh; none leaves the
-    // kernel's values in charge.
-    m_watcher.setConnection(m_bus);
-    m_watcher.addWatchedService(service);
-    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](auto, auto, const QString &owner) {
+    // A new owner (a restart, a hand-over) is asked afresh; none leaves the kernel's values.
+    auto *watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](auto, auto, const QString &owner) {
         qCInfo(lcBattery) << "UPower's owner on the system bus is now" << owner;
         forget();
         m_retry.start(0);
     });
     // Signals follow the service name, so they resume by themselves with a new owner.
     for (const Object *object : {&m_manager, &m_device})
-        m_bus.connect(service, object->path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                      SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
-    m_bus.connect({}, QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
-                  QStringLiteral("Disconnected"), this, SLOT(forget())); // the bus itself went away
+        bus.connect(service, object->path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                    SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    bus.connect({}, QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                QStringLiteral("Disconnected"), this, SLOT(forget())); // the bus itself went away
     m_retry.start(0);
 }
 
@@ -142,24 +125,22 @@ void SystemBattery::onPropertiesChanged(const QString &interface, const QVariant
         load();
 }
 
-// A failure empties the object's cache, as its values may have gone with it
-// (a removed object). UPower on the bus that failed (late, or its object not
-// there yet) is asked again; UPower gone comes back through its watcher.
+// A failure empties the object's cache, as its values may have gone with it (a removed object).
+// UPower that failed (late, or its object not there yet) is asked again; UPower gone, by its watcher.
 void SystemBattery::load()
 {
     for (Object *object : {&m_manager, &m_device}) {
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, object->path, propertiesInterface, QStringLiteral("GetAll"));
         call << object->interface;
-        auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+        auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, object](QDBusPendingCallWatcher *reply) {
             reply->deleteLater();
             if (!reply->isError())
                 return store(*object, QDBusPendingReply<QVariantMap>(*reply).value());
             object->cache.clear();
             qCInfo(lcBattery) << "UPower did not answer for" << object->path << reply->error();
-            const QDBusError::ErrorType error = reply->error().type();
-            if (error != QDBusError::ServiceUnknown && error != QDBusError::Disconnected)
+            if (!QList{QDBusError::ServiceUnknown, QDBusError::Disconnected}.contains(reply->error().type()))
                 m_retry.start(retryMs);
         });
     }
@@ -168,11 +149,15 @@ void SystemBattery::load()
 void SystemBattery::store(Object &object, const QVariantMap &values)
 {
     const bool answered = servesUPower();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (isSane(it.key(), it.value()))
-            object.cache.insert(it.key(), it.value());
+    for (const auto &[key, value] : values.asKeyValueRange()) {
+        // Percentage must be a double in 0..100, the flags booleans: a daemon's slip is not shown.
+        const bool sane = key == percentage
+            ? value.typeId() == QMetaType::Double && isReading(value.toDouble())
+            : (key != isPresent && key != onBattery) || value.typeId() == QMetaType::Bool;
+        if (sane)
+            object.cache.insert(key, value);
         else
-            qCInfo(lcBattery) << "Ignoring UPower's" << it.key() << "which is no reading:" << it.value();
+            qCInfo(lcBattery) << "Ignoring UPower's" << key << "which is no reading:" << value;
     }
     if (!answered && servesUPower())
         qCInfo(lcBattery) << "UPower answered";

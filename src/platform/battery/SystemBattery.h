@@ -2,13 +2,8 @@
 
 #include "platform/battery/SysfsBattery.h"
 
-#include <QDBusConnection>
-#include <QDBusServiceWatcher>
-#include <QFile>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#include <memory>
+#include <QVariantMap>
 
 class QDBusMessage;
 
@@ -22,8 +17,7 @@ class SystemBattery : public QObject, public BatteryStatus
     Q_OBJECT
 
 public:
-    explicit SystemBattery(QString sysfsRoot = QLatin1String(SysfsBattery::powerSupplyRoot),
-                           QObject *parent = nullptr);
+    explicit SystemBattery(const QString &sysfsRoot = QLatin1String(SysfsBattery::powerSupplyRoot));
 
     qint16 charge() override;
     qint16 acStatus() override;
@@ -44,10 +38,6 @@ private:
     void store(Object &object, const QVariantMap &values);
 
     SysfsBattery m_sysfs;
-    QFile m_probeSocket; // closed after its notifier
-    std::unique_ptr<QSocketNotifier> m_probe; // while the bus has not answered
-    QDBusConnection m_bus{QString()};
-    QDBusServiceWatcher m_watcher;
     Object m_manager{QStringLiteral("/org/freedesktop/UPower"), QStringLiteral("org.freedesktop.UPower"), {}};
     Object m_device{QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"),
                     QStringLiteral("org.freedesktop.UPower.Device"), {}};

@@ -104,8 +104,7 @@ void Meter::createActions()
     MnuMenu->installEventFilter(this);
 }
 
-// The button-text colour, darker or lighter where a theme's (white in a dark
-// one) would not read on the gauge's fills.
+// The theme's button-text colour, darker or lighter where it would not read on the fills.
 void Meter::colourText()
 {
     const QList<QColor> fills = {toQColor(Gauge::White), toQColor(Gauge::LightBlue), toQColor(Gauge::LightGrey),
@@ -118,8 +117,7 @@ void Meter::colourText()
 void Meter::Form_Load()
 {
     m_platform.desktop.makeTopmost(this);
-    // A missing file is made; failing that, or when the file cannot be
-    // read, the values it would have started from hold for this run.
+    // Failing to make or read the file, the values it would start from hold.
     m_settings.ensureExists();
     const SettingsFile::Values values = m_settings.load(SettingsFile::Reader::Meter);
     applySettings(values);
@@ -206,8 +204,7 @@ void Meter::showReading(qint16 charge, bool onAc)
 
 void Meter::warnOnce(qint16 charge)
 {
-    // Set whether or not a box opens: switching the warning on during a low
-    // episode waits for the next one.
+    // Set even without a box: a warning switched on in a low episode waits for the next.
     if (charge >= Gauge::Low)
         Warned = false;
     else if (!std::exchange(Warned, true) && WarnBelow20)
@@ -246,8 +243,7 @@ void Meter::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-// The window manager's close, or the session ending (accepted, as every event
-// starts): the gauge cannot go on without its window.
+// The window manager's close, or the session ending: no gauge without its window.
 void Meter::closeEvent(QCloseEvent *)
 {
     Form_Unload();

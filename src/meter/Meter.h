@@ -17,9 +17,8 @@ class QTimer;
 class Settings;
 class SettingsStore;
 
-// The gauge: a borderless topmost strip showing the battery's charge as a
-// bar and a percentage on an AC-coloured background, more opaque as it drains.
-// It owns its menu, the tray icon that offers it, and the two dialogs.
+// The gauge: a borderless topmost strip showing the charge as a bar and a percentage,
+// more opaque as it drains. It owns its menu, the tray icon, and the two dialogs.
 class Meter : public QWidget
 {
     Q_OBJECT
@@ -32,8 +31,7 @@ public:
 
     // Start-up: topmost, settings, tray icon, place at the right; starts the timer.
     void Form_Load();
-    // Puts saved settings into effect at once, but EnableTray: the icon is
-    // added at start-up only.
+    // Puts saved settings into effect at once, but EnableTray (the icon waits for a start).
     void applySettings(const SettingsFile::Values &values);
     // Whether the menu offers Settings (EnableSettings).
     bool isSettingsEnabled() const;

@@ -2,32 +2,25 @@
 
 #include <QString>
 
-// How the program lives in a Linux desktop session: all run before the
-// application exists.
+// How the program lives in a Linux desktop session, before the application exists.
 namespace Session {
 
-// SIGTERM, SIGINT and SIGHUP end the program at once with status 0,
-// whatever it waits for.
+// SIGTERM, SIGINT and SIGHUP end the program at once with status 0, whatever it waits for.
 void endOnTerminationSignals();
 
-// On Wayland with XWayland, chooses X11, the only place a window can place
-// itself and stay on top. Then why the gauge cannot show where Qt would
-// abort (no display set, or an X11 display that cannot be reached); empty
-// when it can, or when a platform that needs no display is asked for.
+// Chooses X11 where XWayland runs (only there can a window place itself and
+// stay on top); then why the gauge cannot show where Qt would abort, or empty.
 QString chooseDisplay();
 
-// So that Qt's standard folders are real ones: a relative XDG_CONFIG_HOME
-// is ignored, as the XDG rules ask; an unset HOME is taken from the
-// password database, as the shell and GLib do.
+// So that Qt's standard folders are real ones: a relative XDG_CONFIG_HOME is
+// ignored (the XDG rules), an unset HOME taken from the password database.
 void settleBaseFolders();
 
-// A QT_SCALE_FACTOR that is not a positive number, on which Qt would crash
-// or abort, is dropped with a line on standard error.
+// Drops, saying so, a QT_SCALE_FACTOR that is not positive: Qt would crash.
 void dropUnusableScaleFactor();
 
-// A session bus that takes connections but does not answer within a second
-// (its daemon stopped) is replaced by none, so that Qt never waits for it
-// with no window shown; said once on standard error.
+// A session bus that does not answer within a second (its daemon stopped) is
+// replaced by none, saying so, so that Qt never waits for it.
 void avoidSilentSessionBus();
 
 } // namespace Session

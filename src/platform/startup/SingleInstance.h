@@ -6,10 +6,8 @@
 
 class QObject;
 
-// One gauge per display for each user: the gauge holds a name made of the
-// user id and the display in the kernel's abstract socket namespace, and
-// takes the menu's commands on it. The kernel drops the name however the
-// gauge ends, and no file or variable can defeat it.
+// One gauge per display for each user: the gauge holds an abstract socket named by user
+// and display, and takes the menu's commands on it. No file or variable can defeat it.
 namespace SingleInstance {
 
 enum class Command : char { Settings = 's', About = 'a', Quit = 'q' };
@@ -18,18 +16,16 @@ enum class Command : char { Settings = 's', About = 'a', Quit = 'q' };
 // Wayland display's name, or "none".
 QString displayName();
 
-// Takes the name for the life of the process. False, said on standard
-// error, when a gauge of this user holds it; held by another user's process,
-// it is said too and does not stop the start.
+// Takes the name for the life of the process; false, said, when a gauge of this user
+// holds it. Another user's hold is said too, and does not stop the start.
 bool claim();
 
 // Once the application exists: hands each command of this user's to
 // handler, which returns why it refused it, or nothing.
 void answer(QObject *context, const std::function<QByteArray(Command)> &handler);
 
-// The command line's side: sends command and waits until the gauge has
-// taken it (Quit: has ended). The exit status; 1 with a line on standard
-// error when no gauge took it, or the gauge's refusal.
+// Sends command and waits until the gauge took it (Quit: ended). The exit status: 1,
+// with a line on standard error, when no gauge took it.
 int send(Command command);
 
 } // namespace SingleInstance

@@ -31,19 +31,6 @@ QString onKeys(const Values &values)
     return keys.join(' ');
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("none");
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-}
-
 QByteArray everyKey(const QByteArray &value, const QByteArray &lineEnd = "\n")
 {
     QByteArray content = "[PowerMenu]" + lineEnd;
@@ -130,8 +117,8 @@ void tst_SettingsStore::shouldSaveAsSixWritesInOrderWouldInOneCommit()
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     QVERIFY(watch >= 0 && ::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
     QVERIFY2(store.save({true, false, true, true, false, false}, &reason), qPrintable(reason));
-    const QByteArray expected = contentOf(data(name + ".saved.ini"));
-    QCOMPARE(contentOf(path), expected);
+    const QByteArray expected = bytesOf(data(name + ".saved.ini"));
+    QCOMPARE(bytesOf(path), expected);
     // One commit: settings.ini arrives once, by a rename, and is never written in place.
     QByteArray events(65536, '\0');
     const ssize_t size = ::read(watch, events.data(), size_t(events.size()));
@@ -150,7 +137,7 @@ void tst_SettingsStore::shouldSaveAsSixWritesInOrderWouldInOneCommit()
     const char *values[] = {"1", "0", "1", "1", "0", "0"};
     for (int i = 0; i < 6; ++i)
         QVERIFY(INIWrite(SettingsFile::Section, SettingsFile::Keys[i], values[i], inis));
-    QCOMPARE(contentOf(inis), expected);
+    QCOMPARE(bytesOf(inis), expected);
     const QByteArray before = statusOf(path);
     QVERIFY(store.save({true, false, true, true, false, false}, &reason));
     QCOMPARE(statusOf(path), before);
@@ -162,13 +149,13 @@ void tst_SettingsStore::shouldKeepTheThinOperationsContracts()
     const QString path = dir.filePath("a.ini");
     QCOMPARE(ReadIni(path, "S", "k"), QString());
     QVERIFY(INIWrite("S", "k", QString(300, 'x'), path));
-    QCOMPARE(contentOf(path), "[S]\nk=" + QByteArray(300, 'x') + '\n');
+    QCOMPARE(bytesOf(path), "[S]\nk=" + QByteArray(300, 'x') + '\n');
     QCOMPARE(ReadIni(path, "s", "K"), QString(254, 'x'));
     for (const QString &unstorable : {QStringLiteral("a\nb"), QStringLiteral("a\rb")})
         QVERIFY(!INIWrite("S", "k", unstorable, path));
     QVERIFY(!INIWrite("S", "#k", "1", path));
     QVERIFY(!INIWrite("S", "k", "1", dir.path()));
-    QCOMPARE(contentOf(path), "[S]\nk=" + QByteArray(300, 'x') + '\n');
+    QCOMPARE(bytesOf(path), "[S]\nk=" + QByteArray(300, 'x') + '\n');
 }
 
 // Two gauges of one user: a save waits for the other's read and commit, then
@@ -177,7 +164,7 @@ void tst_SettingsStore::shouldWaitForAnotherGaugesSave()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.ini");
-    writeFile(path, "[PowerMenu]\nHideWhenFull=1\n");
+    writeBytes(path, "[PowerMenu]\nHideWhenFull=1\n");
     QLockFile other(path + ".lock");
     QVERIFY(other.tryLock(0));
     std::thread gauge([&] {
@@ -192,7 +179,7 @@ void tst_SettingsStore::shouldWaitForAnotherGaugesSave()
     const bool saved = store.save({}, &reason);
     gauge.join();
     QVERIFY2(saved, qPrintable(reason));
-    QCOMPARE(contentOf(path), "; the other's\n[PowerMenu]\nEnableTray=0\nMoveMouseOver=0\nEnableSettings=0\n"
+    QCOMPARE(bytesOf(path), "; the other's\n[PowerMenu]\nEnableTray=0\nMoveMouseOver=0\nEnableSettings=0\n"
                               "HideWhenFull=0\nWarnBelow20=0\nShowPercentage=0\n");
 }
 
@@ -217,7 +204,7 @@ void tst_SettingsStore::shouldFallBackLeaveTheFileAloneAndSaySoOnce()
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.ini");
     if (kind == "sparse" || kind.startsWith('\xFF')) {
-        writeFile(path, kind);
+        writeBytes(path, kind);
         QVERIFY(kind != "sparse" || QFile::resize(path, qint64(1) << 30));
     } else if (const QString unmade = makeUnreadable(path, kind); !unmade.isEmpty()) {
         QSKIP(qPrintable(unmade));
@@ -309,30 +296,30 @@ void tst_SettingsStore::shouldKeepTheSettingsWhereThisUserMay()
     QVERIFY(::mkdir(home.constData(), 0700) == 0);
     for (const auto &[name, value] : {std::pair{"XDG_CONFIG_HOME", configHome}, std::pair{"XDG_CONFIG_DIRS", configDirs}})
         value == "-" ? qunsetenv(name) : qputenv(name, QFile::encodeName(value));
-    writeFile(top + "/etc1/dimmerling/settings.ini", "; for every user\n[PowerMenu]\nEnableSettings=0\n[Other]\nk=1\n");
-    writeFile(top + "/etc2/dimmerling/settings.ini", "; second\n[PowerMenu]\nMoveMouseOver=0\n");
-    writeFile(top + "/own/dimmerling/settings.ini", "[PowerMenu]\nHideWhenFull=1\n");
-    writeFile(top + "/world/settings.ini", "[PowerMenu]\nWarnBelow20=0\n");
-    writeFile(top + "/file", "");
+    writeBytes(top + "/etc1/dimmerling/settings.ini", "; for every user\n[PowerMenu]\nEnableSettings=0\n[Other]\nk=1\n");
+    writeBytes(top + "/etc2/dimmerling/settings.ini", "; second\n[PowerMenu]\nMoveMouseOver=0\n");
+    writeBytes(top + "/own/dimmerling/settings.ini", "[PowerMenu]\nHideWhenFull=1\n");
+    writeBytes(top + "/world/settings.ini", "[PowerMenu]\nWarnBelow20=0\n");
+    writeBytes(top + "/file", "");
     for (const auto &[folder, mode] : {std::pair{"group", 0770}, std::pair{"world", 0777}, std::pair{"sticky", 01755}})
         QVERIFY(QDir(top).mkpath(folder) && ::chmod(QFile::encodeName(top + '/' + folder).constData(), mode) == 0);
     const QString badFile = top + "/bad/dimmerling/settings.ini";
     QDir(top).mkpath("bad/dimmerling");
     if (bad == "UTF-16")
-        writeFile(badFile, QByteArray("\xFF\xFE[\0", 4));
+        writeBytes(badFile, QByteArray("\xFF\xFE[\0", 4));
     else if (bad == "link to nothing")
         QVERIFY(QFile::link(top + "/gone", badFile));
     else if (const QString unmade = bad.isEmpty() ? QString() : makeUnreadable(badFile, bad); !unmade.isEmpty())
         QSKIP(qPrintable(unmade));
     if (startsFrom.startsWith("/etc/xdg") && !QFileInfo(startsFrom).isReadable())
         startsFrom = ":/settings.ini";
-    const QByteArray before = contentOf(startsFrom);
+    const QByteArray before = bytesOf(startsFrom);
 
     StandardError errors;
     SettingsStore store(programFolder);
     QCOMPARE(store.path(), chosen);
     store.ensureExists();
-    QCOMPARE(contentOf(chosen), made ? before : QByteArray("none"));
+    QCOMPARE(bytesOf(chosen), made ? before : QByteArray("none"));
     QCOMPARE(store.load(Reader::Meter).enableSettings, SettingsFile::values(before, Reader::Meter).enableSettings);
     QCOMPARE(store.load(Reader::Meter).moveMouseOver, SettingsFile::values(before, Reader::Meter).moveMouseOver);
     QVERIFY(!made || chosen == startsFrom || !chosen.contains("/dimmerling/") || (QFile::permissions(QFileInfo(chosen).path()) & 0077) == 0);

@@ -1,12 +1,15 @@
 #pragma once
 
 // Faults of the file system for the tests: a full disk, a settings file
-// that cannot be read, and what the code under test says on standard error.
+// that cannot be read, and what the code under test says on standard error;
+// and the files' bytes, read and written.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTest>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +17,21 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The file's bytes, or "none" when it cannot be read.
+inline QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("none");
+}
+
+// Writes content at path, making its folders; fails the test when it cannot.
+inline void writeBytes(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+}
 
 // A small tmpfs mounted over a folder the test owns, for as long as this
 // lives. Mounting needs root (the tests run as root in CI); elsewhere

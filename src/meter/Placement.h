@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
-// The gauge's two places near the top of the primary screen, at the work
-// area's right and the screen's left; it keeps to its side as screens change.
+// The gauge's two places atop the primary screen, at the work area's right and the screen's
+// left; it keeps to its side as screens change.
 class Placement : public QObject
 {
 public:
@@ -18,8 +18,7 @@ public:
     void Dodge();
 
 private:
-    // The window's left edge in twips: exactly what was set while the window
-    // still sits on the pixel it was put on, else the pixel's twips.
+    // The left edge in twips: exactly what was set while the window sits on its pixel.
     float left() const;
     void Screen_WorkAreaChange();
     // At the left place, or the right place of the work area as it is now.

@@ -9,9 +9,8 @@
 class SettingsStore
 {
 public:
-    // Beside the program where this user may write its folder and not every
-    // user may, never under /usr; else dimmerling/settings.ini in the user's
-    // configuration folder ($XDG_CONFIG_HOME, by default ~/.config).
+    // Beside the program where this user, but not every user, may write its folder, never
+    // under /usr; else dimmerling/settings.ini in $XDG_CONFIG_HOME (by default ~/.config).
     explicit SettingsStore(const QString &applicationFolder);
 
     QString path() const { return m_path; }
@@ -26,8 +25,8 @@ public:
     bool save(const SettingsFile::Values &values, QString *reason);
 
 private:
-    // What a missing file starts from: beside the program the built-in
-    // values, else the first readable of the administrator's files.
+    // What a missing file starts from: beside the program the built-in values, else the
+    // first readable of the administrator's files.
     QByteArray start();
     void tellOnce(const QString &line);
 

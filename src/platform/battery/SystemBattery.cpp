@@ -11,7 +11,6 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -36,24 +35,16 @@ SystemBattery::SystemBattery(const QString &sysfsRoot)
     probe(BusProbe::socketOf(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"), "/var/run/dbus/system_bus_socket"));
 }
 
-qint16 SystemBattery::charge()
+// Worked out when a cache changes, so that a tick looks nothing up.
+void SystemBattery::updateReading()
 {
-    if (!servesUPower())
-        return m_sysfs.charge();
-    return m_device.cache.value(isPresent).toBool() ? toCharge(m_device.cache.value(percentage).toDouble()) : NoBattery;
-}
-
-qint16 SystemBattery::acStatus()
-{
-    if (!servesUPower())
-        return m_sysfs.acStatus();
-    return (m_device.cache.value(isPresent).toBool() && m_manager.cache.value(onBattery).toBool()) ? 0 : 1;
-}
-
-bool SystemBattery::servesUPower() const
-{
-    return m_manager.cache.contains(onBattery) && m_device.cache.contains(isPresent)
-        && (m_device.cache.contains(percentage) || !m_device.cache.value(isPresent).toBool());
+    const QVariantMap &device = m_device.cache;
+    const bool present = device.value(isPresent).toBool();
+    const bool known = m_manager.cache.contains(onBattery) && device.contains(isPresent);
+    if (!known || (present && !device.contains(percentage)))
+        return m_reading.reset();
+    m_reading = Reading{present ? toCharge(device.value(percentage).toDouble()) : NoBattery,
+                        qint16(present && m_manager.cache.value(onBattery).toBool() ? 0 : 1)};
 }
 
 // Any answer to the probe lets Qt connect (see BusProbe).
@@ -64,7 +55,7 @@ void SystemBattery::probe(const QByteArray &socket)
     const int fd = BusProbe::greet(socket);
     if (fd < 0) {
         const int error = errno;
-        qCInfo(lcBattery) << "No system bus at" << socket << std::strerror(error) << "- reading the kernel's values";
+        qCInfo(lcBattery) << "No system bus at" << socket << qt_error_string(error) << "- reading the kernel's values";
         if (error == EAGAIN) // the full queue of a busy or stuck daemon: asked again
             QTimer::singleShot(retryMs, this, [this, socket] { probe(socket); });
         return;
@@ -110,6 +101,7 @@ void SystemBattery::forget()
 {
     m_manager.cache.clear();
     m_device.cache.clear();
+    updateReading();
 }
 
 void SystemBattery::onPropertiesChanged(const QString &interface, const QVariantMap &changed,
@@ -121,6 +113,7 @@ void SystemBattery::onPropertiesChanged(const QString &interface, const QVariant
     store(object, changed);
     for (const QString &key : invalidated)
         object.cache.remove(key);
+    updateReading();
     if (!invalidated.isEmpty())
         load();
 }
@@ -139,6 +132,7 @@ void SystemBattery::load()
             if (!reply->isError())
                 return store(*object, QDBusPendingReply<QVariantMap>(*reply).value());
             object->cache.clear();
+            updateReading();
             qCInfo(lcBattery) << "UPower did not answer for" << object->path << reply->error();
             if (!QList{QDBusError::ServiceUnknown, QDBusError::Disconnected}.contains(reply->error().type()))
                 m_retry.start(retryMs);
@@ -159,6 +153,7 @@ void SystemBattery::store(Object &object, const QVariantMap &values)
         else
             qCInfo(lcBattery) << "Ignoring UPower's" << key << "which is no reading:" << value;
     }
+    updateReading();
     if (!answered && servesUPower())
         qCInfo(lcBattery) << "UPower answered";
 }

@@ -5,13 +5,13 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <optional>
+
 class QDBusMessage;
 
-// The machine's battery status: UPower's once it has answered, the kernel's
-// otherwise. Nothing waits for the bus, and a read costs no bus traffic:
-// UPower's properties are kept in one cache per object (the daemon, its
-// display device), filled by an asynchronous GetAll, following the change
-// signals, emptied when the daemon's owner changes or the bus goes away.
+// The battery status: UPower's once it answered, else the kernel's. Nothing waits for the bus:
+// UPower's properties sit in one cache per object (the daemon, its display device), filled by
+// an asynchronous GetAll and the change signals, emptied when the owner changes or the bus goes.
 class SystemBattery : public QObject, public BatteryStatus
 {
     Q_OBJECT
@@ -19,10 +19,10 @@ class SystemBattery : public QObject, public BatteryStatus
 public:
     explicit SystemBattery(const QString &sysfsRoot = QLatin1String(SysfsBattery::powerSupplyRoot));
 
-    qint16 charge() override;
-    qint16 acStatus() override;
+    qint16 charge() override { return m_reading ? m_reading->charge : m_sysfs.charge(); }
+    qint16 acStatus() override { return m_reading ? m_reading->acStatus : m_sysfs.acStatus(); }
     // True while both caches hold what the reads need.
-    bool servesUPower() const;
+    bool servesUPower() const { return m_reading.has_value(); }
 
 private slots:
     void onPropertiesChanged(const QString &interface, const QVariantMap &changed,
@@ -36,10 +36,13 @@ private:
     void takeBus();
     void load();
     void store(Object &object, const QVariantMap &values);
+    void updateReading();
 
     SysfsBattery m_sysfs;
     Object m_manager{QStringLiteral("/org/freedesktop/UPower"), QStringLiteral("org.freedesktop.UPower"), {}};
     Object m_device{QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"),
                     QStringLiteral("org.freedesktop.UPower.Device"), {}};
     QTimer m_retry; // asks again after a fetch that UPower failed
+    struct Reading { qint16 charge; qint16 acStatus; };
+    std::optional<Reading> m_reading; // while UPower serves
 };

@@ -43,6 +43,9 @@ void setBackColour(QLabel *label, Colour colour)
 {
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
+    // A new palette costs a repaint even in the same colour; most readings keep it.
+    if (palette.color(QPalette::Window) == toQColor(colour) && label->testAttribute(Qt::WA_SetPalette))
+        return;
     palette.setColor(QPalette::Window, toQColor(colour));
     label->setPalette(palette);
 }

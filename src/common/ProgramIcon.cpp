@@ -6,6 +6,8 @@
 #include <QResource>
 #include <QSvgRenderer>
 
+#include <memory>
+
 namespace {
 
 constexpr char Svg[] = ":/dimmerling.svg";
@@ -21,10 +23,13 @@ public:
         return {side, side};
     }
 
-    // Drawn for the painter's device pixels, in the rect actualSize() gives.
+    // Drawn for the painter's device pixels, in the rect actualSize() gives;
+    // the SVG is parsed at the first drawing, not at every tray repaint.
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
     {
-        QSvgRenderer(QLatin1String(Svg)).render(painter, rect);
+        if (!m_renderer)
+            m_renderer = std::make_unique<QSvgRenderer>(QLatin1String(Svg));
+        m_renderer->render(painter, rect);
     }
 
     // Qt asks with the size already in device pixels.
@@ -62,6 +67,7 @@ private:
     }
 
     QHash<int, QPixmap> m_pixmaps;
+    std::unique_ptr<QSvgRenderer> m_renderer;
 };
 
 } // namespace

@@ -87,10 +87,10 @@ QString AtomicFile::read(const QString &path, QByteArray *content)
 bool AtomicFile::write(const QString &path, const QByteArray &content, QString *reason)
 {
     const QString target = resolved(path, reason);
-    struct stat old = {};
-    const bool exists = !target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &old) == 0;
     if (target.isEmpty())
         return false;
+    struct stat old = {};
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
     // QSaveFile's temporary name is the file's and 7 bytes more.
     if (exists && QFile::encodeName(QFileInfo(target).fileName()).size() > NAME_MAX - 7) {
         *reason = QStringLiteral("its name is too long to replace it safely");

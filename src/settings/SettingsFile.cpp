@@ -39,9 +39,10 @@ bool SettingsFile::update(const QString &path, const std::function<QByteArray(co
     }
     QByteArray content;
     *reason = AtomicFile::read(path, &content);
+    if (!reason->isEmpty())
+        return false;
     const QByteArray updated = change(content);
-    return reason->isEmpty()
-        && ((updated == content && QFileInfo::exists(path)) || AtomicFile::write(path, updated, reason));
+    return (updated == content && QFileInfo::exists(path)) || AtomicFile::write(path, updated, reason);
 }
 
 QString ReadIni(const QString &Filename, const QString &Section, const QString &Key)

@@ -127,10 +127,7 @@ void Settings::Command1_Click()
     // The settings reach the meter only once they are in the file.
     m_applySettings(values);
     // Unloaded once the confirmation is closed, as after a box that waited.
-    const auto closed = [self = QPointer<Settings>(this)](int) {
-        if (self)
-            self->close();
-    };
+    const auto closed = [self = QPointer<Settings>(this)](int) { if (self) self->close(); };
     m_platform.prompts.messageBox(tr("Settings are saved, some of them may need a restart to take effect"),
                                   MessageStyle::Information, Program::Name, closed);
 }

@@ -4,13 +4,10 @@ Run by CTest (label e2e):  python3 -m pytest tests/e2e --program build/src/dimme
     --artefacts build/tests/e2e/artefacts
 """
 
-import contextlib
 import pathlib
 import re
 import shutil
 import signal
-import tempfile
-from pathlib import Path
 
 import pytest
 
@@ -80,28 +77,23 @@ class Run:
 
 @pytest.fixture
 def launch(request, tmp_path):
-    """launch(settings=bytes|None, charge=%, on_ac=bool, tray=edge|None, screen="WxH", theme=qt6ct scheme|None,
-    user=uid|None, monitors=["NAME WxH+X+Y", ...]|None, wm="openbox"|"xfwm4") -> Run.
+    """launch(settings=bytes, charge=%, on_ac=bool, tray=edge|None, screen="WxH", theme=qt6ct scheme|None,
+    monitors=["NAME WxH+X+Y", ...]|None, wm="openbox"|"xfwm4") -> Run.
 
     Starts Xvfb, the window manager, xcompmgr, trayer when tray is given, a system bus with
-    the UPower mock, then the program in a fresh folder (root's, with its own home, for another
-    user); waits for the meter.
+    the UPower mock, then the program in a fresh folder; waits for the meter.
     """
     logs = tmp_path / "logs"
     logs.mkdir()
-    shared = contextlib.ExitStack()
     processes = Processes(logs)
     runs = []
 
-    def start(settings, charge=100, on_ac=False, tray=None, screen="1280x800", theme=None, user=None,
-              monitors=None, wm="openbox"):
+    def start(settings, charge=100, on_ac=False, tray=None, screen="1280x800", theme=None, monitors=None,
+              wm="openbox"):
         assert not runs, "one program per test"
         desktop = Desktop(processes, tmp_path, screen=screen, tray_edge=tray, theme=theme, monitors=monitors, wm=wm)
         battery = UPowerMock(processes, HERE / "system-bus.conf")
-        # Another user must reach the program's folder and a home of their own.
-        top = tmp_path if user is None else Path(shared.enter_context(tempfile.TemporaryDirectory()))
-        top.chmod(0o755)
-        program = Program(processes, desktop, battery, top / "app", request.config.getoption("--program"), user)
+        program = Program(processes, desktop, battery, tmp_path / "app", request.config.getoption("--program"))
         runs.append(Run(desktop, battery, program))
         # The mock's start-up overlaps the desktop's.
         battery.spawn()
@@ -124,12 +116,8 @@ def launch(request, tmp_path):
         for run in runs:
             run.battery.close()
         processes.stop_all()
-        shared.close()
     if failed:
         shutil.copytree(logs, folder / "logs")
-        settings = tmp_path / "app" / "settings.ini"
-        if settings.exists():
-            shutil.copy2(settings, folder / "settings.ini")
 
 
 def _screenshot(runs, folder):

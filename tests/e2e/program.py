@@ -65,12 +65,15 @@ class Program:
         shutil.copy2(self.binary, self.folder / "dimmerling")
         (self.folder / "settings.ini").write_bytes(settings)
 
-    def start(self):
+    def env(self, **changes):
+        """The environment the program starts in, with changes."""
         runtime = self.folder.parent / "xdg-runtime"
         runtime.mkdir(mode=0o700, exist_ok=True)
-        env = dict(self.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=self.battery.address,
-                   XDG_RUNTIME_DIR=str(runtime), QT_QPA_PLATFORM="xcb")
-        self.process = self.processes.start("dimmerling", [str(self.folder / "dimmerling")], env,
+        return dict(self.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=self.battery.address, XDG_RUNTIME_DIR=str(runtime),
+                    QT_QPA_PLATFORM="xcb", **changes)
+
+    def start(self):
+        self.process = self.processes.start("dimmerling", [str(self.folder / "dimmerling")], self.env(),
                                             cwd=self.folder.parent)
         self.meter = wait_until(self._find_meter, "the meter window")
 

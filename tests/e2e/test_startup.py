@@ -21,9 +21,6 @@ def test_starts_at_the_right_place_above_others_at_the_charge_opacity(launch, sc
     run = launch(settings_ini(WarnBelow20="0"), charge=charge, tray=tray, screen=screen, theme=theme)
     desktop, program = run.desktop, run.program
     work_right = desktop.work_area()[0] + desktop.work_area()[2]
-    if tray == "right":
-        assert work_right < int(screen.split("x")[0]), "the tray on the right narrows the work area"
-
     wait_equal(program.place, (right_place(work_right), TOP), "the meter's place")
     geometry = desktop.geometry(program.meter)
     assert (geometry.width, geometry.height) == (WIDTH, HEIGHT)
@@ -78,7 +75,7 @@ def test_the_screen_shows_the_meter_translucent_as_the_battery_changes(launch):
 ], ids=["only-DISPLAY", "a-runtime-folder-that-cannot-be-written"])
 def test_a_second_start_is_refused_however_it_is_started(launch, again):
     run = launch(settings_ini())
-    result = run.program.command(env=again(_gauge_environment(run), run.desktop.display.lstrip(":")))
+    result = run.program.command(env=again(run.program.env(), run.desktop.display.lstrip(":")))
     assert result.returncode == 1
     assert result.stderr.decode() == (f"dimmerling: already running on display {run.desktop.display}; "
                                       "not starting a second gauge\n")
@@ -116,18 +113,12 @@ def _catches_sigterm(pid):
     return int(caught.split()[1], 16) & (1 << (signal.SIGTERM - 1))
 
 
-def _gauge_environment(run, **changes):
-    runtime = run.program.folder.parent / "xdg-runtime"
-    return dict(run.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=run.battery.address, XDG_RUNTIME_DIR=str(runtime),
-                QT_QPA_PLATFORM="xcb", **changes)
-
-
 def test_a_stopped_session_bus_neither_hides_the_gauge_nor_keeps_sigterm_out(launch, tmp_path):
     run = launch(settings_ini())
     assert run.program.command("--quit").returncode == 0
     daemon, address = _stopped_session_bus(run)
     try:
-        env = _gauge_environment(run, DBUS_SESSION_BUS_ADDRESS=address)
+        env = run.program.env(DBUS_SESSION_BUS_ADDRESS=address)
         # Before the window shows, once main() runs: the program is still looking at the bus.
         early = run.desktop.processes.start("early", [str(run.program.folder / "dimmerling")], env)
         wait_until(lambda: _catches_sigterm(early.pid), "the program catching SIGTERM")

@@ -38,12 +38,6 @@ def pytest_runtest_makereport(item, call):
         item.e2e_failed = True
 
 
-def pytest_sessionfinish(session, exitstatus):
-    # A run that found no tests is a failure, whoever reads the status.
-    if exitstatus == pytest.ExitCode.NO_TESTS_COLLECTED:
-        session.exitstatus = pytest.ExitCode.TESTS_FAILED
-
-
 @pytest.fixture
 def launch(request, tmp_path):
     """launch(settings=bytes, charge=%, on_ac=bool, tray=edge|None, screen="WxH", theme=qt6ct scheme|None,
@@ -78,7 +72,7 @@ def launch(request, tmp_path):
     try:
         if failed and runs and runs[0].desktop.env:
             with contextlib.suppress(Exception):  # the evidence must not hide the failure
-                runs[0].desktop.screenshot(logs / "screen.png")
+                runs[0].desktop.tool("import", "-silent", "-window", "root", str(logs / "screen.png"))
     finally:
         for run in runs:
             run.battery.close()

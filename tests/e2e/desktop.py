@@ -330,9 +330,6 @@ class Desktop:
                 left = x
         return runs
 
-    def screenshot(self, path):
-        self.tool("import", "-silent", "-window", "root", str(path))
-
     def grab(self, window="root"):
         """The window's own pixels (before compositing), or the screen as shown for root."""
         return Image(self.tool("import", "-silent", "-window", str(window), "-depth", "8", "ppm:-", binary=True))

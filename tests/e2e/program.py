@@ -98,11 +98,7 @@ class Program:
         return (geometry.x, geometry.y) if geometry and geometry.viewable else None
 
     def shown(self):
-        geometry = self.desktop.geometry(self.meter)
-        return bool(geometry and geometry.viewable)
-
-    def alpha(self):
-        return self.desktop.alpha(self.meter)
+        return self.place() is not None
 
     def on_every_workspace(self):
         desktop = self.desktop.property(self.meter, "_NET_WM_DESKTOP")
@@ -117,7 +113,7 @@ class Program:
         return self.desktop.tray_icons(WINDOW_CLASS)
 
     def wait_alpha(self, expected):
-        wait_equal(self.alpha, expected, "the meter's alpha")
+        wait_equal(lambda: self.desktop.alpha(self.meter), expected, "the meter's alpha")
 
     def wait_exit(self, timeout):
         """The exit status, and how long the program took to end, in s."""

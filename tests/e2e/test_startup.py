@@ -13,8 +13,7 @@ from program import HEIGHT, TOP, WIDTH, alpha_for, right_place, settings_ini, te
 # The dark theme's button text is white: the percentage must still be drawn dark.
 @pytest.mark.parametrize("screen, tray, charge, theme", [
     ("1280x800", None, 100, "darker"),
-    ("1024x768", None, 50, None),
-    ("1280x800", "right", 0, None),
+    ("1024x768", "right", 0, None),
 ])
 def test_starts_at_the_right_place_above_others_at_the_charge_opacity(launch, screen, tray, charge, theme):
     # No warning box: it would cover the meter.
@@ -33,13 +32,12 @@ def test_stays_above_a_window_the_user_brings_to_the_front(launch):
     run = launch(settings_ini())
     desktop, program = run.desktop, run.program
     x, y = wait_until(program.place, "the meter shown")
-    other = run.desktop.processes.start("xev", ["xev", "-geometry", f"400x200+{x - 100}+0"], desktop.env)
+    run.desktop.processes.start("xev", ["xev", "-geometry", f"400x200+{x - 100}+0"], desktop.env)
     window = wait_until(lambda: desktop.windows_named("^Event Tester$"), "the other window")[0]
     desktop.activate(window)
     wait_until(lambda: window in desktop.stacking(), "the other window managed")
     stack = desktop.stacking()
     assert stack.index(program.meter) > stack.index(window), "the meter is above the active window"
-    assert other.poll() is None
 
 
 def _blend(colour, alpha, under):

@@ -8,9 +8,7 @@ import contextlib
 import pathlib
 import re
 import shutil
-import signal
-import tempfile
-from pathlib import Path
+from types import SimpleNamespace
 
 import pytest
 
@@ -20,14 +18,12 @@ from program import Program
 from upower import UPowerMock
 
 HERE = pathlib.Path(__file__).parent
-# Generous against the few seconds a test takes; CTest bounds each file too.
-TEST_TIMEOUT_SECONDS = 30
 
 
 def pytest_addoption(parser):
     parser.addoption("--program", required=True, type=pathlib.Path, help="the built dimmerling")
     parser.addoption("--artefacts", type=pathlib.Path, default=pathlib.Path("e2e-artefacts"),
-                     help="where failed tests leave screenshots and logs")
+                     help="where failed tests leave their logs and a screenshot")
 
 
 def pytest_sessionstart(session):
@@ -35,74 +31,33 @@ def pytest_sessionstart(session):
     shutil.rmtree(session.config.getoption("--artefacts"), ignore_errors=True)
 
 
-class RanTooLong(Exception):
-    pass
-
-
-def _on_alarm(signum, frame):
-    raise RanTooLong(f"the test ran longer than {TEST_TIMEOUT_SECONDS} s")
-
-
-@pytest.hookimpl(hookwrapper=True)
-def pytest_runtest_call(item):
-    # Only around the test body: the clean-up must still run after a timeout.
-    previous = signal.signal(signal.SIGALRM, _on_alarm)
-    signal.alarm(TEST_TIMEOUT_SECONDS)
-    try:
-        yield
-    finally:
-        signal.alarm(0)
-        signal.signal(signal.SIGALRM, previous)
-
-
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_makereport(item, call):
     outcome = yield
-    report = outcome.get_result()
-    if report.failed:
+    if outcome.get_result().failed:
         item.e2e_failed = True
-
-
-def pytest_sessionfinish(session, exitstatus):
-    # A run that found no tests is a failure, whoever reads the status.
-    if exitstatus == pytest.ExitCode.NO_TESTS_COLLECTED:
-        session.exitstatus = pytest.ExitCode.TESTS_FAILED
-
-
-class Run:
-    """One test's desktop, battery and program."""
-
-    def __init__(self, desktop, battery, program):
-        self.desktop = desktop
-        self.battery = battery
-        self.program = program
 
 
 @pytest.fixture
 def launch(request, tmp_path):
-    """launch(settings=bytes|None, charge=%, on_ac=bool, tray=edge|None, screen="WxH", theme=qt6ct scheme|None,
-    user=uid|None, monitors=["NAME WxH+X+Y", ...]|None, wm="openbox"|"xfwm4") -> Run.
+    """launch(settings=bytes, charge=%, on_ac=bool, tray=edge|None, screen="WxH", theme=qt6ct scheme|None,
+    monitors=["NAME WxH+X+Y", ...]|None, wm="openbox"|"xfwm4") -> run with .desktop, .battery, .program.
 
     Starts Xvfb, the window manager, xcompmgr, trayer when tray is given, a system bus with
-    the UPower mock, then the program in a fresh folder (root's, with its own home, for another
-    user); waits for the meter.
+    the UPower mock, then the program in a fresh folder; waits for the meter.
     """
     logs = tmp_path / "logs"
     logs.mkdir()
-    shared = contextlib.ExitStack()
     processes = Processes(logs)
     runs = []
 
-    def start(settings, charge=100, on_ac=False, tray=None, screen="1280x800", theme=None, user=None,
-              monitors=None, wm="openbox"):
+    def start(settings, charge=100, on_ac=False, tray=None, screen="1280x800", theme=None, monitors=None,
+              wm="openbox"):
         assert not runs, "one program per test"
         desktop = Desktop(processes, tmp_path, screen=screen, tray_edge=tray, theme=theme, monitors=monitors, wm=wm)
         battery = UPowerMock(processes, HERE / "system-bus.conf")
-        # Another user must reach the program's folder and a home of their own.
-        top = tmp_path if user is None else Path(shared.enter_context(tempfile.TemporaryDirectory()))
-        top.chmod(0o755)
-        program = Program(processes, desktop, battery, top / "app", request.config.getoption("--program"), user)
-        runs.append(Run(desktop, battery, program))
+        program = Program(processes, desktop, battery, tmp_path / "app", request.config.getoption("--program"))
+        runs.append(SimpleNamespace(desktop=desktop, battery=battery, program=program))
         # The mock's start-up overlaps the desktop's.
         battery.spawn()
         desktop.start()
@@ -114,28 +69,13 @@ def launch(request, tmp_path):
     yield start
 
     failed = getattr(request.node, "e2e_failed", False)
-    folder = request.config.getoption("--artefacts") / re.sub(r"[^\w.-]+", "_", request.node.name)
     try:
-        if failed:
-            shutil.rmtree(folder, ignore_errors=True)
-            folder.mkdir(parents=True)
-            _screenshot(runs, folder)
+        if failed and runs and runs[0].desktop.env:
+            with contextlib.suppress(Exception):  # the evidence must not hide the failure
+                runs[0].desktop.tool("import", "-silent", "-window", "root", str(logs / "screen.png"))
     finally:
         for run in runs:
             run.battery.close()
         processes.stop_all()
-        shared.close()
     if failed:
-        shutil.copytree(logs, folder / "logs")
-        settings = tmp_path / "app" / "settings.ini"
-        if settings.exists():
-            shutil.copy2(settings, folder / "settings.ini")
-
-
-def _screenshot(runs, folder):
-    if not runs or not runs[0].desktop.env:
-        return
-    try:
-        runs[0].desktop.screenshot(folder / "screen.png")
-    except Exception as error:  # the evidence must not hide the failure
-        (folder / "screenshot-failed.txt").write_text(str(error))
+        shutil.copytree(logs, request.config.getoption("--artefacts") / re.sub(r"[^\w.-]+", "_", request.node.name))

@@ -36,7 +36,8 @@ XFCE_PANEL_CONFIG = f"""<?xml version="1.0" encoding="UTF-8"?>
   <property name="plugins" type="empty"><property name="plugin-1" type="string" value="{{plugin}}"/></property>
 </channel>
 """
-_PPM_FIELD = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)")
+# As ImageMagick writes it: no comments, one white-space character before the pixels.
+_PPM_HEADER = re.compile(rb"P6\s+(\d+)\s+(\d+)\s+255\s")
 
 
 class Geometry(NamedTuple):
@@ -52,14 +53,10 @@ class Image:
     """An RGB picture read from a binary PPM."""
 
     def __init__(self, ppm):
-        fields, offset = [], 0
-        while len(fields) < 4:
-            match = _PPM_FIELD.match(ppm, offset)
-            fields.append(match.group(2))
-            offset = match.end()
-        assert fields[0] == b"P6" and fields[3] == b"255", f"not an 8-bit PPM: {fields}"
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self._data = ppm[offset + 1:]
+        header = _PPM_HEADER.match(ppm)
+        assert header, f"not an 8-bit PPM: {ppm[:20]!r}"
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self._data = ppm[header.end():]
 
     def pixel(self, x, y):
         at = 3 * (y * self.width + x)
@@ -83,6 +80,11 @@ def monitor_geometry(monitor):
 
 def _ints(text):
     return [int(n, 0) for n in re.findall(r"0x[0-9a-fA-F]+|\d+", text)]
+
+
+def _of_class(xwininfo, window_class):
+    """The windows of the WM_CLASS class in xwininfo's list."""
+    return [int(w, 16) for w in re.findall(rf'^\s*(0x[0-9a-f]+) .*\("[^"]*" "{window_class}"\)', xwininfo, re.M)]
 
 
 def _xprop_value(text):
@@ -290,14 +292,10 @@ class Desktop:
             args += ["--pid", str(pid)]
         return [int(w) for w in self.tool(*args, "--name", pattern, check=False).split()]
 
-    def top_level_windows(self, window_class):
-        """Windows directly on the root (unframed) of the given WM_CLASS class."""
-        text = self.tool("xwininfo", "-root", "-children")
-        return [int(w, 16) for w in re.findall(rf'^\s*(0x[0-9a-f]+) .*\("[^"]*" "{window_class}"\)', text, re.M)]
-
     def popup_menus(self, window_class):
         """Shown pop-up menus of the program; not its tool tips, which pop up as well."""
-        return [w for w in self.top_level_windows(window_class)
+        # Pop-ups stand unframed on the root.
+        return [w for w in _of_class(self.tool("xwininfo", "-root", "-children"), window_class)
                 if (g := self.geometry(w)) and g.viewable and g.override_redirect
                 and "TOOLTIP" not in (self.property(w, "_NET_WM_WINDOW_TYPE") or "")]
 
@@ -317,8 +315,7 @@ class Desktop:
         """Icons of the program's class in the notification area (StatusNotifier items by their bus names)."""
         if self.tray_edge == STATUS_TRAY:
             return list(self._watcher_property("RegisteredStatusNotifierItems") or [])
-        tree = self.tree("-id", str(self.tray_panel()))
-        return [int(w, 16) for w in re.findall(rf'^\s*(0x[0-9a-f]+) .*\("[^"]*" "{window_class}"\)', tree, re.M)]
+        return _of_class(self.tree("-id", str(self.tray_panel())), window_class)
 
     def task_buttons(self):
         """The task list's buttons left to right, as (left, right, pressed): the active window's is pressed."""
@@ -332,9 +329,6 @@ class Desktop:
                     runs.append((left, x - 1, luminance(row[left]) < luminance(background) - 20))
                 left = x
         return runs
-
-    def screenshot(self, path):
-        self.tool("import", "-silent", "-window", "root", str(path))
 
     def grab(self, window="root"):
         """The window's own pixels (before compositing), or the screen as shown for root."""

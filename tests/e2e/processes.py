@@ -40,15 +40,9 @@ def wait_until(probe, what, timeout=DEADLINE, detail=None):
 
 def wait_equal(probe, expected, what, timeout=DEADLINE):
     """Waits until probe() == expected; AssertionError with the last value seen after timeout s."""
-    seen = [None]
-
-    def matches():
-        seen[:] = [probe()]
-        return seen[0] == expected
-    try:
-        wait_until(matches, what, timeout)
-    except AssertionError:
-        raise AssertionError(f"{what}: expected {expected!r}, still {seen[0]!r} after {timeout} s") from None
+    seen = []
+    wait_until(lambda: seen.append(probe()) or seen[-1] == expected, f"{what} to be {expected!r}", timeout,
+               detail=lambda: seen[-1])
 
 
 def stays(probe, seconds, what):

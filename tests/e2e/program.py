@@ -1,10 +1,8 @@
 """The built program in an application folder of the test's own, and what it shows."""
 
-import os
 import shutil
 import subprocess
 import time
-from pathlib import Path
 
 from desktop import luminance
 from processes import wait_equal, wait_until
@@ -51,8 +49,7 @@ def text_pixels(meter):
 
 
 class Program:
-    def __init__(self, processes, desktop, battery, folder, binary, user=None):
-        self.user = user
+    def __init__(self, processes, desktop, battery, folder, binary):
         self.processes = processes
         self.desktop = desktop
         self.battery = battery
@@ -61,37 +58,23 @@ class Program:
         self.process = None
         self.meter = None
 
-    @property
-    def settings_path(self):
-        return self.folder / "settings.ini"
-
-    @property
-    def home(self):
-        """Another user's home; the desktop's otherwise."""
-        return self.folder.parent / "home" if self.user is not None else Path(self.desktop.env["HOME"])
-
     def lay_out(self, settings):
-        """The folder holds a copy of the program and, unless None, these settings bytes."""
+        """The folder holds a copy of the program and these settings bytes."""
         self.folder.mkdir()
-        if self.user is not None:
-            self.home.mkdir()
         # A copy, not a link: the program finds its settings beside its real path.
         shutil.copy2(self.binary, self.folder / "dimmerling")
-        if settings is not None:
-            self.settings_path.write_bytes(settings)
+        (self.folder / "settings.ini").write_bytes(settings)
 
-    def start(self):
+    def env(self, **changes):
+        """The environment the program starts in, with changes."""
         runtime = self.folder.parent / "xdg-runtime"
         runtime.mkdir(mode=0o700, exist_ok=True)
-        env = dict(self.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=self.battery.address,
-                   XDG_RUNTIME_DIR=str(runtime), QT_QPA_PLATFORM="xcb")
-        command = [str(self.folder / "dimmerling")]
-        if self.user is not None:
-            env.update(HOME=str(self.home), XDG_CONFIG_HOME=str(self.home / ".config"))
-            for folder in (self.home, runtime):
-                os.chown(folder, self.user, self.user)
-            command = ["setpriv", f"--reuid={self.user}", f"--regid={self.user}", "--clear-groups"] + command
-        self.process = self.processes.start("dimmerling", command, env, cwd=self.folder.parent)
+        return dict(self.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=self.battery.address, XDG_RUNTIME_DIR=str(runtime),
+                    QT_QPA_PLATFORM="xcb", **changes)
+
+    def start(self):
+        self.process = self.processes.start("dimmerling", [str(self.folder / "dimmerling")], self.env(),
+                                            cwd=self.folder.parent)
         self.meter = wait_until(self._find_meter, "the meter window")
 
     def command(self, *args, env=None):
@@ -115,11 +98,7 @@ class Program:
         return (geometry.x, geometry.y) if geometry and geometry.viewable else None
 
     def shown(self):
-        geometry = self.desktop.geometry(self.meter)
-        return bool(geometry and geometry.viewable)
-
-    def alpha(self):
-        return self.desktop.alpha(self.meter)
+        return self.place() is not None
 
     def on_every_workspace(self):
         desktop = self.desktop.property(self.meter, "_NET_WM_DESKTOP")
@@ -133,12 +112,8 @@ class Program:
     def tray_icons(self):
         return self.desktop.tray_icons(WINDOW_CLASS)
 
-    def menu(self):
-        """Waits for the context menu; its window."""
-        return wait_until(lambda: self.desktop.popup_menus(WINDOW_CLASS), "the context menu")[0]
-
     def wait_alpha(self, expected):
-        wait_equal(self.alpha, expected, "the meter's alpha")
+        wait_equal(lambda: self.desktop.alpha(self.meter), expected, "the meter's alpha")
 
     def wait_exit(self, timeout):
         """The exit status, and how long the program took to end, in s."""

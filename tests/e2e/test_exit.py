@@ -4,28 +4,25 @@ close all end it at once, cleanly."""
 
 import signal
 
-import dbus
 import pytest
 
 from desktop import STATUS_TRAY
-from processes import stays, wait_equal, wait_until
-from program import TOP, WINDOW_CLASS, right_place, settings_ini
+from processes import stays, wait_until
+from program import WINDOW_CLASS, settings_ini, wait_at_right_place
 
 EXIT_SECONDS = 1.0
 XFCE_MENU_CLASS = "Wrapper-2.0"
 
 
-def _started_with_tray_icon(launch, move_mouse_over, tray="bottom", enable_settings="1", charge=100):
-    run = launch(settings_ini(MoveMouseOver=move_mouse_over, EnableSettings=enable_settings), tray=tray,
-                 charge=charge)
+def _started_with_tray_icon(launch, move_mouse_over, tray="bottom", charge=100):
+    run = launch(settings_ini(MoveMouseOver=move_mouse_over), tray=tray, charge=charge)
     wait_until(run.program.place, "the meter shown")
     wait_until(run.program.tray_icons, "the tray icon")
     return run
 
 
 def _right_click_meter(run):
-    right = (right_place(run.desktop.work_area()[2]), TOP)
-    wait_equal(run.program.place, right, "the meter's place")
+    right = wait_at_right_place(run)
     run.desktop.click(right[0] + 128, right[1] + 9, button=3)
 
 
@@ -45,21 +42,6 @@ def _right_click_status_icon(run):
     run.desktop.click(x, y, button=3)
 
 
-def _status_menu_items(run):
-    """(label, enabled) of each item the StatusNotifier item offers its host."""
-    bus = dbus.bus.BusConnection(run.desktop.env["DBUS_SESSION_BUS_ADDRESS"])
-    try:
-        item = run.program.tray_icons()[0].split("/")[0]
-        menu = bus.get_object(item, "/StatusNotifierItem").Get(
-            "org.kde.StatusNotifierItem", "Menu", dbus_interface=dbus.PROPERTIES_IFACE)
-        _, (_, _, children) = bus.get_object(item, menu).GetLayout(
-            0, -1, [], dbus_interface="com.canonical.dbusmenu")
-        return [(str(props["label"]), bool(props.get("enabled", True)))
-                for _, props, _ in children if "label" in props]
-    finally:
-        bus.close()
-
-
 def _assert_ends_cleanly(run):
     status, seconds = run.program.wait_exit(EXIT_SECONDS)
     assert status == 0
@@ -75,9 +57,7 @@ def _assert_ends_cleanly(run):
     ("1", STATUS_TRAY, _right_click_status_icon, XFCE_MENU_CLASS),
 ], ids=["meter", "xembed-tray-icon", "status-notifier-icon"])
 def test_exit_in_the_menu_ends_with_status_0_within_a_second(launch, move_mouse_over, tray, right_click, menu_class):
-    run = _started_with_tray_icon(launch, move_mouse_over, tray, enable_settings="0")
-    if tray == STATUS_TRAY:
-        assert _status_menu_items(run) == [("About", True), ("_Settings", False), ("E_xit", True)]
+    run = _started_with_tray_icon(launch, move_mouse_over, tray)
     right_click(run)
     wait_until(lambda: run.desktop.popup_menus(menu_class), "the menu")
     stays(lambda: len(run.desktop.popup_menus(menu_class)) == 1

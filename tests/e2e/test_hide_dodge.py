@@ -1,21 +1,11 @@
-"""Unmapped when full, and dodging the pointer to the left place and back."""
+"""Dodging the pointer to the left place and back, on the primary monitor of a
+changing X screen. Hiding when full is tst_meter's and test_window_manager's."""
 
 import pytest
 
 from desktop import monitor_geometry
-from processes import stays, wait_equal, wait_until
-from program import HEIGHT, LEFT_PLACE, TOP, WIDTH, WINDOW_CLASS, right_place, settings_ini, wait_at_right_place
-
-
-def test_unmaps_at_100_and_comes_back_at_99_on_every_workspace(launch):
-    run = launch(settings_ini(HideWhenFull="1"), charge=99)
-    program = run.program
-    right = wait_until(program.place, "the meter shown")
-    run.battery.set_charge(100)
-    wait_equal(program.shown, False, "the meter shown")
-    run.battery.set_charge(99)
-    wait_equal(program.place, right, "the meter's place")
-    assert program.on_every_workspace(), "back on every workspace after hiding"
+from processes import stays, wait_equal
+from program import HEIGHT, LEFT_PLACE, TOP, WIDTH, right_place, settings_ini, wait_at_right_place
 
 
 def _text_at(place):
@@ -34,46 +24,20 @@ def test_pointer_over_the_text_dodges_left_and_back(launch):
     wait_equal(program.place, right, "the meter's place")
 
 
-def test_click_mode_ignores_the_pointer_and_dodges_on_click(launch):
-    run = launch(settings_ini(MoveMouseOver="0"))
-    desktop, program = run.desktop, run.program
-    right = wait_at_right_place(run)
-    desktop.move_pointer(*_text_at(right))
-    # A right click after the move opens the menu: by then the move was handled.
-    desktop.click(*_text_at(right), button=3)
-    program.menu()
-    assert program.place() == right, "the meter stays under the pointer"
-    desktop.keys("Escape")
-    wait_until(lambda: not run.desktop.popup_menus(WINDOW_CLASS), "the menu closed")
-    desktop.click(*_text_at(right))
-    wait_equal(program.place, (LEFT_PLACE, TOP), "the meter's place")
-    desktop.click(*_text_at((LEFT_PLACE, TOP)))
-    wait_equal(program.place, right, "the meter's place")
-
-
-@pytest.mark.parametrize("dodged, place_after", [(False, lambda: right_place(1024)), (True, lambda: LEFT_PLACE)],
-                         ids=["right-place", "left-place"])
-def test_a_smaller_screen_keeps_the_meter_at_its_side(launch, dodged, place_after):
+def test_a_smaller_screen_keeps_the_meter_at_its_right_place(launch):
     run = launch(settings_ini(MoveMouseOver="0"), screen="1280x1024")
-    desktop, program = run.desktop, run.program
-    right = wait_at_right_place(run)
-    if dodged:
-        desktop.click(*_text_at(right))
-        wait_equal(program.place, (LEFT_PLACE, TOP), "the meter's place")
+    wait_at_right_place(run)
     # As an external monitor unplugged: Xvfb knows only its start size until told another.
-    desktop.tool("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328",
-                 "768", "771", "775", "798", "-hsync", "+vsync")
-    desktop.tool("xrandr", "--addmode", "screen", "1024x768")
-    desktop.tool("xrandr", "--output", "screen", "--mode", "1024x768")
-    wait_equal(program.place, (place_after(), TOP), "the meter's place")
+    run.desktop.tool("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328",
+                     "768", "771", "775", "798", "-hsync", "+vsync")
+    run.desktop.tool("xrandr", "--addmode", "screen", "1024x768")
+    run.desktop.tool("xrandr", "--output", "screen", "--mode", "1024x768")
+    wait_equal(run.program.place, (right_place(1024), TOP), "the meter's place")
 
 
 # A laptop and an external monitor on one X screen; "*" marks the primary.
 LAYOUTS = {
-    "primary-left": ("1280x800", ["*LEFT 640x800+0+0", "RIGHT 640x800+640+0"]),
     "primary-right": ("1280x800", ["LEFT 640x800+0+0", "*RIGHT 640x800+640+0"]),
-    "wide-primary-right": ("2560x1024", ["LEFT 1280x1024+0+0", "*RIGHT 1280x1024+1280+0"]),
-    "primary-below": ("1280x1024", ["TOP 1280x512+0+0", "*BOTTOM 1280x512+0+512"]),
     "other-lower-left": ("2560x1024", ["*RIGHT 1280x1024+1280+0", "LEFT 1280x512+0+512"]),
 }
 

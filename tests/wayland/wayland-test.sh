@@ -18,20 +18,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-    echo "-- the gauge's standard error:"
-    cat "$work/gauge.log" 2> /dev/null || true
+check() {
+    local what=$1; shift
+    if "$@"; then echo "PASS: $what"; return; fi
+    echo "FAIL: $what"; failures=$((failures + 1))
+    echo "-- the gauge's standard error:"; cat "$work/gauge.log" 2> /dev/null || true
 }
-pass() { echo "PASS: $*"; }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 wait_for() { local i; for i in $(seq 100); do "$@" && return 0; sleep 0.1; done; return 1; }
 alive() { kill -0 "$1" 2>/dev/null; }
 
 # A copy of the program in a folder of its own, with the shipped settings.
-mkdir -m 700 "$work/runtime"
-mkdir "$work/app"
+mkdir -m 700 "$work/runtime" && mkdir "$work/app"
 cp "$program" "$work/app/dimmerling"
 base_env=(env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$work/runtime"
           DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
@@ -66,11 +63,9 @@ start XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-test DISPLAY="$display"
 window=""
 find_window() { window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Dimmerling$' 2> /dev/null | head -1); [ -n "$window" ]; }
 check "the gauge shows as an X11 window" wait_for find_window
-if [ -n "$window" ]; then
-    geometry=$(DISPLAY=$display xdotool getwindowgeometry "$window")
-    check "placed at the right of the screen, 2 px from the top" grep -q "Position: 947,2 " <<< "$geometry"
-    check "marked to stay on top" grep -q "_NET_WM_STATE_ABOVE" <<< "$(DISPLAY=$display xprop -id "$window" _NET_WM_STATE)"
-fi
+check "placed at the right of the screen, 2 px from the top" \
+    grep -q "Position: 947,2 " <<< "$(DISPLAY=$display xdotool getwindowgeometry "${window:-none}" 2>&1)"
+check "marked to stay on top" grep -q "_NET_WM_STATE_ABOVE" <<< "$(DISPLAY=$display xprop -id "${window:-none}" _NET_WM_STATE 2>&1)"
 check "no Wayland note" test ! -s "$work/gauge.log" -o "$(grep -c "not available" "$work/gauge.log")" = 0
 
 [ "$failures" -eq 0 ] && echo "all Wayland checks passed" || echo "$failures Wayland checks failed"

@@ -96,6 +96,17 @@ def test_the_menu_commands_reach_the_gauge_however_it_is_shown(launch):
     assert result.stderr.decode() == f"dimmerling: no gauge of this user runs on display {run.desktop.display}\n"
 
 
+def test_settings_switched_off_cannot_be_opened_by_the_command_either(launch):
+    run = launch(settings_ini(EnableSettings="0"))
+    result = run.program.command("--settings")
+    assert (result.returncode, result.stderr.decode()) == (
+        1, "dimmerling: Settings is switched off in the settings file (EnableSettings=0)\n")
+    # The gauge takes commands in order: once its about box shows, a settings dialog would have shown too.
+    assert run.program.command("--about").returncode == 0
+    wait_until(lambda: run.program.boxes("About Dimmerling"), "About Dimmerling")
+    assert not run.program.boxes("Dimmerling Settings")
+
+
 def _stopped_session_bus(run):
     """A session bus whose daemon takes connections but never answers, as one stopped with SIGSTOP."""
     daemon = run.desktop.processes.start("stopped-bus", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],

@@ -77,9 +77,9 @@ private:
 };
 
 // Puts at path something that is there but cannot be read as a regular
-// file: "folder", "named pipe", "device link" or "unreadable" (mode 000,
-// or for root, who reads any mode, a link to a file even root may not
-// read). Returns why it could not, or nothing.
+// file: "folder", "named pipe", "device link" or "unreadable" (a link to a
+// write-only file, which even root may not read). Returns why it could not,
+// or nothing.
 inline QString makeUnreadable(const QString &path, const QByteArray &kind)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -89,21 +89,9 @@ inline QString makeUnreadable(const QString &path, const QByteArray &kind)
         return ::mkfifo(name.constData(), 0600) == 0 ? QString() : QStringLiteral("mkfifo failed");
     if (kind == "device link")
         return QFile::link(QStringLiteral("/dev/null"), path) ? QString() : QStringLiteral("no link");
-    if (::geteuid() != 0) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("[PowerMenu]\nEnableTray=1\n") < 0)
-            return QStringLiteral("cannot write the file");
-        file.close();
-        return QFile::setPermissions(path, {}) ? QString() : QStringLiteral("chmod failed");
-    }
-    // Write-only, whatever the caller's rights.
     const char *writeOnly = "/proc/sys/vm/compact_memory";
-    const int probe = ::open(writeOnly, O_RDONLY | O_CLOEXEC);
-    if (probe >= 0 || errno != EACCES) {
-        if (probe >= 0)
-            ::close(probe);
+    if (::access(writeOnly, R_OK) == 0 || errno != EACCES)
         return QStringLiteral("no file that root may not read");
-    }
     return QFile::link(QString::fromLatin1(writeOnly), path) ? QString() : QStringLiteral("no link");
 }
 

@@ -27,41 +27,6 @@ class tst_About : public QObject
     Q_OBJECT
 
 private slots:
-    void shouldOpenTheLinkFromAnywhereInItsBox_data()
-    {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("browserStarts");
-        QTest::newRow("Freeware") << "Label6" << Freeware << true;
-        QTest::newRow("home") << "Label5" << Home << true;
-        QTest::newRow("donate") << "Image1" << Donate << true;
-        QTest::newRow("home, no browser") << "Label5" << Home << false;
-    }
-
-    // The hand shows, and a left click opens the page, at each corner of the
-    // designed box, however little of it the text covers.
-    void shouldOpenTheLinkFromAnywhereInItsBox()
-    {
-        QFETCH(QString, control);
-        QFETCH(QString, address);
-        QFETCH(bool, browserStarts);
-        MeterRig rig;
-        rig.prompts.linkResult = browserStarts;
-        About *about = openAbout(rig);
-        auto *link = about->findChild<QWidget *>(control);
-        QTest::mouseClick(link, Qt::RightButton);
-        QTest::mouseClick(about->findChild<QWidget *>("Image2"), Qt::LeftButton);
-        const QRect inside = link->rect().adjusted(1, 1, -1, -1);
-        for (const QPoint corner : {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()}) {
-            QTest::mouseMove(link, corner);
-            QTRY_COMPARE(about->childAt(link->mapTo(about, corner))->cursor().shape(), Qt::PointingHandCursor);
-            QTest::mouseClick(link, Qt::LeftButton, {}, corner);
-        }
-        QCOMPARE(rig.prompts.links, QList<QUrl>(4, QUrl(address)));
-        QCOMPARE(rig.prompts.boxes.size(), browserStarts ? 0 : 4);
-        QVERIFY(browserStarts || rig.prompts.boxes[0].text.endsWith(address));
-    }
-
     void shouldShowEverythingReadablyAndOnlyHide_data()
     {
         QTest::addColumn<QColor>("window");
@@ -102,27 +67,33 @@ private slots:
         QVERIFY(rig.prompts.links.isEmpty());
     }
 
-    void shouldReachAndOpenEachLinkFromTheKeyboard_data()
+    void shouldOpenEachLinkFromTheKeyboardAndAnywhereInItsBox_data()
     {
         QTest::addColumn<int>("tabs"); // from Close; negative: backwards
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("address");
-        QTest::newRow("donate, Return") << 1 << "Image1" << int(Qt::Key_Return) << Donate;
-        QTest::newRow("home, Enter") << 2 << "Label5" << int(Qt::Key_Enter) << Home;
-        QTest::newRow("Freeware, Return") << 3 << "Label6" << int(Qt::Key_Return) << Freeware;
-        QTest::newRow("Freeware, backwards") << -1 << "Label6" << int(Qt::Key_Enter) << Freeware;
+        QTest::addColumn<bool>("browserStarts");
+        QTest::newRow("donate, Return") << 1 << "Image1" << int(Qt::Key_Return) << Donate << true;
+        QTest::newRow("home, Enter") << 2 << "Label5" << int(Qt::Key_Enter) << Home << true;
+        QTest::newRow("home, no browser") << 2 << "Label5" << int(Qt::Key_Enter) << Home << false;
+        QTest::newRow("Freeware, Return") << 3 << "Label6" << int(Qt::Key_Return) << Freeware << true;
+        QTest::newRow("Freeware, backwards") << -1 << "Label6" << int(Qt::Key_Enter) << Freeware << true;
     }
 
     // Tab reaches each link in reading order and shows it focused, a screen
-    // reader hears a link to its page, and its key opens it once.
-    void shouldReachAndOpenEachLinkFromTheKeyboard()
+    // reader hears a link to its page, and its key opens it once. The hand
+    // shows, and a left click opens the page, at each corner of the designed
+    // box, however little of it the text covers.
+    void shouldOpenEachLinkFromTheKeyboardAndAnywhereInItsBox()
     {
         QFETCH(int, tabs);
         QFETCH(QString, control);
         QFETCH(int, key);
         QFETCH(QString, address);
+        QFETCH(bool, browserStarts);
         MeterRig rig;
+        rig.prompts.linkResult = browserStarts;
         About *about = openAbout(rig);
         QVERIFY(QTest::qWaitForWindowActive(about));
         auto *link = about->findChild<QWidget *>(control);
@@ -145,6 +116,18 @@ private slots:
         QVERIFY(about->isVisible());
         QTest::keyClick(link, Qt::Key_Tab);
         QCOMPARE(link->grab().toImage(), plain);
+
+        QTest::mouseClick(link, Qt::RightButton);
+        QTest::mouseClick(about->findChild<QWidget *>("Image2"), Qt::LeftButton);
+        const QRect inside = link->rect().adjusted(1, 1, -1, -1);
+        for (const QPoint corner : {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()}) {
+            QTest::mouseMove(link, corner);
+            QTRY_COMPARE(about->childAt(link->mapTo(about, corner))->cursor().shape(), Qt::PointingHandCursor);
+            QTest::mouseClick(link, Qt::LeftButton, {}, corner);
+        }
+        QCOMPARE(rig.prompts.links, QList<QUrl>(5, QUrl(address)));
+        QCOMPARE(rig.prompts.boxes.size(), browserStarts ? 0 : 5);
+        QVERIFY(browserStarts || rig.prompts.boxes[0].text.endsWith(address));
     }
 };
 

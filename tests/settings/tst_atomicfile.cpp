@@ -3,10 +3,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 namespace {
@@ -33,6 +35,20 @@ bool writeAs(uid_t user, const QString &path, const QByteArray &content)
         ::_exit(::setgid(user) == 0 && ::setuid(user) == 0 && AtomicFile::write(path, content, &reason) ? 0 : 1);
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Takes every free block of the disk; the files already there keep theirs.
+bool fill(const QString &path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray block(4096, 'f');
+    for (qsizetype size = block.size(); file >= 0 && size > 0;) {
+        if (::write(file, block.constData(), size_t(size)) < 0)
+            size = errno == ENOSPC ? size / 2 : 0;
+    }
+    const bool full = file >= 0 && errno == ENOSPC;
+    ::close(file);
+    return full;
 }
 
 } // namespace
@@ -202,9 +218,11 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, reason);
-        std::optional<FullDisk> disk;
-        if (fault == "full" && !disk.emplace(m_dir->path()).mounted())
+        const QByteArray folder = QFile::encodeName(m_dir->path());
+        const bool disk = fault == "full";
+        if (disk && ::mount("tmpfs", folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
             QSKIP("mounting a small tmpfs needs root");
+        const auto unmount = qScopeGuard([&] { disk && ::umount2(folder.constData(), MNT_DETACH); });
         if ((fault == "sticky" || fault == "0777") && ::geteuid() != 0)
             QSKIP("another user's link needs root");
         const QByteArray old = "[S]\nk=1\n" + QByteArray(3000, ';') + '\n';
@@ -217,7 +235,7 @@ private slots:
             QVERIFY(::lchown(QFile::encodeName(pathOf("shared/l.ini")).constData(), Nobody, Nobody) == 0);
             path = pathOf("shared/l.ini");
         }
-        QVERIFY(!disk || disk->fill());
+        QVERIFY(!disk || fill(m_dir->filePath("filler")));
         StandardError errors;
         QString why;
         QVERIFY(!AtomicFile::write(fault == "no folder" ? pathOf("gone/a.ini") : path, "[S]\nk=2\n", &why));

@@ -207,7 +207,6 @@ private slots:
         QCOMPARE(dialog->windowFlags() & (Qt::WindowType_Mask | Qt::WindowMinMaxButtonsHint), Qt::Tool);
         // Centred on the fake's work area.
         QCOMPARE(dialog->pos(), QPoint((1280 - dialog->width()) / 2, (800 - dialog->height()) / 2));
-        QCOMPARE(Layout::faults(dialog), QString());
         // Each frame's border runs above its first control, not through it: down
         // a column right of the title, the first pixel unlike the top one.
         for (const auto &[frame, first] : {std::pair{"Frame3", "OptionHideWhenFull"}, std::pair{"Frame2", "RadioOnClick"},

@@ -24,21 +24,17 @@ static Settings *findSettings()
     return nullptr;
 }
 
-// Opened even where the file greys the menu item: the dialog reads the file itself.
-static QPointer<Settings> showDialog(MeterRig &rig)
+// Loads content and opens the dialog, even where the file greys the menu
+// item: the dialog reads the file itself.
+static QPointer<Settings> open(MeterRig &rig, const QByteArray &content)
 {
+    rig.load(content);
     QAction *item = rig.mnuSettings();
     const bool enabled = item->isEnabled();
     item->setEnabled(true);
     item->trigger();
     item->setEnabled(enabled);
     return findSettings();
-}
-
-static QPointer<Settings> open(MeterRig &rig, const QByteArray &content)
-{
-    rig.load(content);
-    return showDialog(rig);
 }
 
 template <typename T = QWidget> static T *child(QWidget *dialog, const char *name)

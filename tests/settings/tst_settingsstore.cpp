@@ -164,27 +164,15 @@ private slots:
                                   "HideWhenFull=0\nWarnBelow20=0\nShowPercentage=0\n");
     }
 
-    void shouldFallBackLeaveTheFileAloneAndSaySoOnce_data()
-    {
-        QTest::addColumn<QByteArray>("kind");
-        QTest::addColumn<QString>("reason");
-        // One that cannot be opened, one that is not text; the other kinds are
-        // AtomicFile::read's (tst_atomicfile).
-        QTest::newRow("unreadable") << QByteArray("unreadable") << "ermission denied";
-        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0P\0]\0", 8) << "UTF-16";
-    }
-
     // Both readers take the shipped values; the file is named once, however
-    // often it is read, and a Save says why it did not write over it.
+    // often it is read, and a Save says why it did not write over it. Which
+    // files cannot be read is AtomicFile::read's (tst_atomicfile).
     void shouldFallBackLeaveTheFileAloneAndSaySoOnce()
     {
-        QFETCH(QByteArray, kind);
-        QFETCH(QString, reason);
+        const QString reason = QStringLiteral("ermission denied");
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.ini");
-        if (kind.startsWith('\xFF'))
-            writeBytes(path, kind);
-        else if (const QString unmade = makeUnreadable(path, kind); !unmade.isEmpty())
+        if (const QString unmade = makeUnreadable(path, "unreadable"); !unmade.isEmpty())
             QSKIP(qPrintable(unmade));
         const QByteArray before = statusOf(path);
         StandardError errors;

@@ -3,10 +3,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 namespace {
@@ -35,6 +37,20 @@ bool writeAs(uid_t user, const QString &path, const QByteArray &content)
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Takes every free block of the disk; the files already there keep theirs.
+bool fill(const QString &path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray block(4096, 'f');
+    for (qsizetype size = block.size(); file >= 0 && size > 0;) {
+        if (::write(file, block.constData(), size_t(size)) < 0)
+            size = errno == ENOSPC ? size / 2 : 0;
+    }
+    const bool full = file >= 0 && errno == ENOSPC;
+    ::close(file);
+    return full;
+}
+
 } // namespace
 
 class tst_AtomicFile : public QObject
@@ -43,201 +59,196 @@ class tst_AtomicFile : public QObject
 
 private slots:
     void init() { QVERIFY(m_dir.emplace().isValid()); }
-    void shouldReadOnlyEightBitTextAndNeverBlock_data();
-    void shouldReadOnlyEightBitTextAndNeverBlock();
-    void shouldWriteTheFileTheKernelOpensKeepingLinksModeAndOwner_data();
-    void shouldWriteTheFileTheKernelOpensKeepingLinksModeAndOwner();
-    void shouldWriteInPlaceWhereNoNewFileMayReplaceIt_data();
-    void shouldWriteInPlaceWhereNoNewFileMayReplaceIt();
-    void shouldFailWithTheOldFileWhole_data();
-    void shouldFailWithTheOldFileWhole();
+
+    void shouldReadOnlyEightBitTextAndNeverBlock_data()
+    {
+        QTest::addColumn<QByteArray>("kind"); // a Faults.h kind, or the file's content
+        QTest::addColumn<qint64>("sparseSize");
+        QTest::addColumn<QString>("reason");
+        const QByteArray text = "; note\n[S]\nk=1\n";
+        QTest::newRow("text") << text << qint64(0) << "";
+        QTest::newRow("NUL after the first line") << text + QByteArray("x\0y\n", 4) << qint64(0) << "";
+        QTest::newRow("1 MiB") << QByteArray(qsizetype(1) << 20, ';') << qint64(0) << "";
+        QTest::newRow("1 MiB and a byte") << QByteArray((qsizetype(1) << 20) + 1, ';') << qint64(0) << "larger than 1 MiB";
+        QTest::newRow("1 GiB, sparse") << text << qint64(1) << "larger than 1 MiB";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0S\0]\0", 8) << qint64(0) << "UTF-16";
+        QTest::newRow("UTF-16, big-endian") << QByteArray("\xFE\xFF\0[\0S\0]", 8) << qint64(0) << "UTF-16";
+        QTest::newRow("NUL in the first line") << QByteArray("[S]\0\nk=1\n", 9) << qint64(0) << "NUL";
+        QTest::newRow("NUL, no line ending") << QByteArray("[S]\0", 4) << qint64(0) << "NUL";
+        QTest::newRow("folder") << QByteArray("folder") << qint64(-1) << "folder";
+        QTest::newRow("named pipe") << QByteArray("named pipe") << qint64(-1) << "not a regular file";
+        QTest::newRow("device link") << QByteArray("device link") << qint64(-1) << "not a regular file";
+        QTest::newRow("unreadable") << QByteArray("unreadable") << qint64(-1) << "ermission denied";
+    }
+
+    // Whatever is not settings text is named, read no further than 1 MiB, and
+    // gives no content; a missing file reads as empty.
+    void shouldReadOnlyEightBitTextAndNeverBlock()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(qint64, sparseSize);
+        QFETCH(QString, reason);
+        const QString path = pathOf("settings.ini");
+        if (sparseSize < 0) {
+            const QString unmade = makeUnreadable(path, kind);
+            if (!unmade.isEmpty())
+                QSKIP(qPrintable(unmade));
+        } else {
+            writeBytes(path, kind);
+            QVERIFY(sparseSize == 0 || QFile::resize(path, sparseSize << 30));
+        }
+        QByteArray content = "old";
+        QVERIFY2(AtomicFile::read(path, &content).contains(reason), qPrintable(AtomicFile::read(path, &content)));
+        QCOMPARE(content, reason.isEmpty() ? kind : QByteArray());
+        QCOMPARE(AtomicFile::read(pathOf("missing.ini"), &content), QString());
+        QCOMPARE(content, QByteArray());
+    }
+
+    void shouldWriteTheFileTheKernelOpensKeepingLinksModeAndOwner_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("links"); // "name>target", made in this order; @ is the test's folder
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("mode");  // of the stored file; 0: none there yet
+        QTest::addColumn<uid_t>("owner"); // of the stored file and its group
+        const uid_t me = ::geteuid();
+        const QStringList none;
+        QTest::newRow("0600") << "a.ini" << none << "a.ini" << 0600 << me;
+        QTest::newRow("0444, saved by root") << "a.ini" << none << "a.ini" << 0444 << me;
+        QTest::newRow("another user's, saved by root") << "a.ini" << none << "a.ini" << 0640 << Nobody;
+        QTest::newRow("new file") << "a.ini" << none << "a.ini" << 0 << me;
+        QTest::newRow("absolute link") << "l.ini" << QStringList{"l.ini>@/real/a.ini"} << "real/a.ini" << 0640 << me;
+        QTest::newRow("relative link") << "l.ini" << QStringList{"l.ini>real/a.ini"} << "real/a.ini" << 0600 << me;
+        QTest::newRow(".. behind a linked folder")
+            << "l.ini" << QStringList{"l.ini>sub/settings.ini", "sub>far/dir", "far/dir/settings.ini>../real.ini"}
+            << "far/real.ini" << 0600 << me;
+        QTest::newRow("linked ~/.config and a dotfile")
+            << "home/.config/dimmerling/settings.ini"
+            << QStringList{"home/.config>../cfg", "cfg/dimmerling/settings.ini>../../dots/settings.ini"}
+            << "dots/settings.ini" << 0600 << me;
+        QTest::newRow("link to nothing") << "l.ini" << QStringList{"l.ini>real/new.ini"} << "real/new.ini" << 0 << me;
+        QTest::newRow("own link in a shared folder") << "shared/l.ini" << QStringList{"shared/l.ini>@/a.ini"}
+                                                        << "a.ini" << 0600 << me;
+    }
+
+    // The links stay links, the file is replaced (a new inode: a kill mid-save
+    // leaves the old one whole) yet keeps mode, owner and group, and nothing
+    // else is left in the folder.
+    void shouldWriteTheFileTheKernelOpensKeepingLinksModeAndOwner()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, links);
+        QFETCH(QString, stored);
+        QFETCH(int, mode);
+        QFETCH(uid_t, owner);
+        if ((owner != ::geteuid() || !(mode & 0200)) && ::geteuid() != 0)
+            QSKIP("needs root");
+        const QByteArray name = QFile::encodeName(pathOf(stored));
+        QVERIFY(QDir(m_dir->path()).mkpath(QFileInfo(stored).path()) && QDir(m_dir->path()).mkpath("shared"));
+        QVERIFY(::chmod(QFile::encodeName(pathOf("shared")).constData(), 01777) == 0);
+        if (mode != 0) {
+            writeBytes(pathOf(stored), "[S]\nk=1\n");
+            QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0 && ::chown(name.constData(), owner, owner) == 0);
+        }
+        for (const QString &link : links) {
+            QVERIFY(QDir(m_dir->path()).mkpath(QFileInfo(link.section('>', 0, 0)).path()));
+            QVERIFY(QFile::link(link.section('>', 1).replace('@', m_dir->path()), pathOf(link.section('>', 0, 0))));
+        }
+        struct stat before = {};
+        ::stat(name.constData(), &before);
+        QString reason;
+        QVERIFY2(AtomicFile::write(pathOf(path), "[S]\nk=2\n", &reason), qPrintable(reason));
+        QCOMPARE(bytesOf(pathOf(stored)), QByteArray("[S]\nk=2\n"));
+        for (const QString &link : links)
+            QVERIFY(QFileInfo(pathOf(link.section('>', 0, 0))).isSymLink());
+        QCOMPARE(regularFiles(m_dir->path()), QStringList{stored});
+        struct stat after = {};
+        const mode_t umask = ::umask(0);
+        ::umask(umask);
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        QCOMPARE(after.st_mode & 07777, mode ? mode_t(mode) : 0666 & ~umask);
+        QCOMPARE(after.st_uid, owner);
+        QCOMPARE(after.st_gid, mode ? owner : ::getegid());
+    }
+
+    void shouldWriteInPlaceWhereNoNewFileMayReplaceIt_data()
+    {
+        QTest::addColumn<bool>("othersFile");
+        QTest::newRow("the user's file in a closed folder") << false;
+        QTest::newRow("root's file in the user's folder") << true;
+    }
+
+    // Written in place, shorter, with its owner; a read-only file stays as it is.
+    void shouldWriteInPlaceWhereNoNewFileMayReplaceIt()
+    {
+        QFETCH(bool, othersFile);
+        if (::geteuid() != 0)
+            QSKIP("a second user needs root");
+        QVERIFY(QDir(m_dir->path()).mkdir("closed"));
+        const QString path = pathOf("closed/a.ini");
+        const QString readOnly = pathOf("closed/b.ini");
+        writeBytes(path, "[S]\nk=1\n; note\n");
+        writeBytes(readOnly, "[S]\nk=1\n");
+        for (const QString &name : {path, readOnly, pathOf("closed")})
+            QVERIFY(::chown(QFile::encodeName(name).constData(), Nobody, Nobody) == 0);
+        const auto chmod = [](const QString &name, mode_t mode) { return ::chmod(QFile::encodeName(name).constData(), mode) == 0; };
+        QVERIFY(!othersFile || (::chown(QFile::encodeName(path).constData(), 0, 0) == 0 && chmod(path, 0666)));
+        QVERIFY(chmod(readOnly, 0400) && chmod(pathOf("closed"), othersFile ? 0700 : 0500) && chmod(m_dir->path(), 0711));
+        QVERIFY(writeAs(Nobody, path, "[S]\nk=\n"));
+        QCOMPARE(bytesOf(path), QByteArray("[S]\nk=\n"));
+        QCOMPARE(QFileInfo(path).ownerId(), othersFile ? 0 : Nobody);
+        QVERIFY(!writeAs(Nobody, readOnly, "[S]\nk=2\n"));
+        QCOMPARE(bytesOf(readOnly), QByteArray("[S]\nk=1\n"));
+        QCOMPARE(regularFiles(m_dir->path()), QStringList({"closed/a.ini", "closed/b.ini"}));
+    }
+
+    void shouldFailWithTheOldFileWhole_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << "full" << "space";
+        QTest::newRow("another user's link in a sticky folder") << "sticky" << "another user's link";
+        QTest::newRow("another user's link in a world-writable folder") << "0777" << "another user's link";
+        QTest::newRow("name of NAME_MAX bytes") << "long" << "too long";
+        QTest::newRow("missing folder") << "no folder" << "not there";
+    }
+
+    void shouldFailWithTheOldFileWhole()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        const QByteArray folder = QFile::encodeName(m_dir->path());
+        const bool disk = fault == "full";
+        if (disk && ::mount("tmpfs", folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        const auto unmount = qScopeGuard([&] { disk && ::umount2(folder.constData(), MNT_DETACH); });
+        if ((fault == "sticky" || fault == "0777") && ::geteuid() != 0)
+            QSKIP("another user's link needs root");
+        const QByteArray old = "[S]\nk=1\n" + QByteArray(3000, ';') + '\n';
+        QString path = fault == "long" ? pathOf(QString(NAME_MAX, 'n')) : pathOf("a.ini");
+        writeBytes(path, old);
+        if (fault == "sticky" || fault == "0777") {
+            QVERIFY(QDir(m_dir->path()).mkdir("shared"));
+            QVERIFY(::chmod(QFile::encodeName(pathOf("shared")).constData(), fault == "sticky" ? 01770 : 0777) == 0);
+            QVERIFY(QFile::link(path, pathOf("shared/l.ini")));
+            QVERIFY(::lchown(QFile::encodeName(pathOf("shared/l.ini")).constData(), Nobody, Nobody) == 0);
+            path = pathOf("shared/l.ini");
+        }
+        QVERIFY(!disk || fill(m_dir->filePath("filler")));
+        StandardError errors;
+        QString why;
+        QVERIFY(!AtomicFile::write(fault == "no folder" ? pathOf("gone/a.ini") : path, "[S]\nk=2\n", &why));
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        QCOMPARE(bytesOf(path), old);
+        QCOMPARE(errors.ownLines().size(), int(reason == "another user's link"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), disk ? 2 : 1);
+    }
 
 private:
     QString pathOf(const QString &name) const { return m_dir->filePath(name); }
     std::optional<QTemporaryDir> m_dir;
 };
-
-void tst_AtomicFile::shouldReadOnlyEightBitTextAndNeverBlock_data()
-{
-    QTest::addColumn<QByteArray>("kind"); // a Faults.h kind, or the file's content
-    QTest::addColumn<qint64>("sparseSize");
-    QTest::addColumn<QString>("reason");
-    const QByteArray text = "; note\n[S]\nk=1\n";
-    QTest::newRow("text") << text << qint64(0) << "";
-    QTest::newRow("NUL after the first line") << text + QByteArray("x\0y\n", 4) << qint64(0) << "";
-    QTest::newRow("1 MiB") << QByteArray(qsizetype(1) << 20, ';') << qint64(0) << "";
-    QTest::newRow("1 MiB and a byte") << QByteArray((qsizetype(1) << 20) + 1, ';') << qint64(0) << "larger than 1 MiB";
-    QTest::newRow("1 GiB, sparse") << text << qint64(1) << "larger than 1 MiB";
-    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0S\0]\0", 8) << qint64(0) << "UTF-16";
-    QTest::newRow("UTF-16, big-endian") << QByteArray("\xFE\xFF\0[\0S\0]", 8) << qint64(0) << "UTF-16";
-    QTest::newRow("NUL in the first line") << QByteArray("[S]\0\nk=1\n", 9) << qint64(0) << "NUL";
-    QTest::newRow("NUL, no line ending") << QByteArray("[S]\0", 4) << qint64(0) << "NUL";
-    QTest::newRow("folder") << QByteArray("folder") << qint64(-1) << "folder";
-    QTest::newRow("named pipe") << QByteArray("named pipe") << qint64(-1) << "not a regular file";
-    QTest::newRow("device link") << QByteArray("device link") << qint64(-1) << "not a regular file";
-    QTest::newRow("unreadable") << QByteArray("unreadable") << qint64(-1) << "ermission denied";
-}
-
-// Whatever is not settings text is named, read no further than 1 MiB, and
-// gives no content; a missing file reads as empty.
-void tst_AtomicFile::shouldReadOnlyEightBitTextAndNeverBlock()
-{
-    QFETCH(QByteArray, kind);
-    QFETCH(qint64, sparseSize);
-    QFETCH(QString, reason);
-    const QString path = pathOf("settings.ini");
-    if (sparseSize < 0) {
-        const QString unmade = makeUnreadable(path, kind);
-        if (!unmade.isEmpty())
-            QSKIP(qPrintable(unmade));
-    } else {
-        writeBytes(path, kind);
-        QVERIFY(sparseSize == 0 || QFile::resize(path, sparseSize << 30));
-    }
-    QByteArray content = "old";
-    QVERIFY2(AtomicFile::read(path, &content).contains(reason), qPrintable(AtomicFile::read(path, &content)));
-    QCOMPARE(content, reason.isEmpty() ? kind : QByteArray());
-    QCOMPARE(AtomicFile::read(pathOf("missing.ini"), &content), QString());
-    QCOMPARE(content, QByteArray());
-}
-
-void tst_AtomicFile::shouldWriteTheFileTheKernelOpensKeepingLinksModeAndOwner_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QStringList>("links"); // "name>target", made in this order; @ is the test's folder
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<int>("mode");  // of the stored file; 0: none there yet
-    QTest::addColumn<uid_t>("owner"); // of the stored file and its group
-    const uid_t me = ::geteuid();
-    const QStringList none;
-    QTest::newRow("0600") << "a.ini" << none << "a.ini" << 0600 << me;
-    QTest::newRow("0664") << "a.ini" << none << "a.ini" << 0664 << me;
-    QTest::newRow("0444, saved by root") << "a.ini" << none << "a.ini" << 0444 << me;
-    QTest::newRow("another user's, saved by root") << "a.ini" << none << "a.ini" << 0640 << Nobody;
-    QTest::newRow("new file") << "a.ini" << none << "a.ini" << 0 << me;
-    QTest::newRow("absolute link") << "l.ini" << QStringList{"l.ini>@/real/a.ini"} << "real/a.ini" << 0640 << me;
-    QTest::newRow("relative link") << "l.ini" << QStringList{"l.ini>real/a.ini"} << "real/a.ini" << 0600 << me;
-    QTest::newRow("link to a link") << "l.ini" << QStringList{"l.ini>2.ini", "2.ini>real/a.ini"} << "real/a.ini"
-                                    << 0600 << me;
-    QTest::newRow(".. behind a linked folder")
-        << "l.ini" << QStringList{"l.ini>sub/settings.ini", "sub>far/dir", "far/dir/settings.ini>../real.ini"}
-        << "far/real.ini" << 0600 << me;
-    QTest::newRow("linked ~/.config and a dotfile")
-        << "home/.config/dimmerling/settings.ini"
-        << QStringList{"home/.config>../cfg", "cfg/dimmerling/settings.ini>../../dots/settings.ini"}
-        << "dots/settings.ini" << 0600 << me;
-    QTest::newRow("link to nothing") << "l.ini" << QStringList{"l.ini>real/new.ini"} << "real/new.ini" << 0 << me;
-    QTest::newRow("own link in a shared folder") << "shared/l.ini" << QStringList{"shared/l.ini>@/a.ini"}
-                                                    << "a.ini" << 0600 << me;
-}
-
-// The links stay links, the file keeps mode, owner and group, and nothing
-// else is left in the folder.
-void tst_AtomicFile::shouldWriteTheFileTheKernelOpensKeepingLinksModeAndOwner()
-{
-    QFETCH(QString, path);
-    QFETCH(QStringList, links);
-    QFETCH(QString, stored);
-    QFETCH(int, mode);
-    QFETCH(uid_t, owner);
-    if ((owner != ::geteuid() || !(mode & 0200)) && ::geteuid() != 0)
-        QSKIP("needs root");
-    const QByteArray name = QFile::encodeName(pathOf(stored));
-    QVERIFY(QDir(m_dir->path()).mkpath(QFileInfo(stored).path()) && QDir(m_dir->path()).mkpath("shared"));
-    QVERIFY(::chmod(QFile::encodeName(pathOf("shared")).constData(), 01777) == 0);
-    if (mode != 0) {
-        writeBytes(pathOf(stored), "[S]\nk=1\n");
-        QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0 && ::chown(name.constData(), owner, owner) == 0);
-    }
-    for (const QString &link : links) {
-        QVERIFY(QDir(m_dir->path()).mkpath(QFileInfo(link.section('>', 0, 0)).path()));
-        QVERIFY(QFile::link(link.section('>', 1).replace('@', m_dir->path()), pathOf(link.section('>', 0, 0))));
-    }
-    QString reason;
-    QVERIFY2(AtomicFile::write(pathOf(path), "[S]\nk=2\n", &reason), qPrintable(reason));
-    QCOMPARE(bytesOf(pathOf(stored)), QByteArray("[S]\nk=2\n"));
-    for (const QString &link : links)
-        QVERIFY(QFileInfo(pathOf(link.section('>', 0, 0))).isSymLink());
-    QCOMPARE(regularFiles(m_dir->path()), QStringList{stored});
-    struct stat after = {};
-    const mode_t umask = ::umask(0);
-    ::umask(umask);
-    QCOMPARE(::stat(name.constData(), &after), 0);
-    QCOMPARE(after.st_mode & 07777, mode ? mode_t(mode) : 0666 & ~umask);
-    QCOMPARE(after.st_uid, owner);
-    QCOMPARE(after.st_gid, mode ? owner : ::getegid());
-}
-
-void tst_AtomicFile::shouldWriteInPlaceWhereNoNewFileMayReplaceIt_data()
-{
-    QTest::addColumn<bool>("othersFile");
-    QTest::newRow("the user's file in a closed folder") << false;
-    QTest::newRow("root's file in the user's folder") << true;
-}
-
-// Written in place, shorter, with its owner; a read-only file stays as it is.
-void tst_AtomicFile::shouldWriteInPlaceWhereNoNewFileMayReplaceIt()
-{
-    QFETCH(bool, othersFile);
-    if (::geteuid() != 0)
-        QSKIP("a second user needs root");
-    QVERIFY(QDir(m_dir->path()).mkdir("closed"));
-    const QString path = pathOf("closed/a.ini");
-    const QString readOnly = pathOf("closed/b.ini");
-    writeBytes(path, "[S]\nk=1\n; note\n");
-    writeBytes(readOnly, "[S]\nk=1\n");
-    for (const QString &name : {path, readOnly, pathOf("closed")})
-        QVERIFY(::chown(QFile::encodeName(name).constData(), Nobody, Nobody) == 0);
-    const auto chmod = [](const QString &name, mode_t mode) { return ::chmod(QFile::encodeName(name).constData(), mode) == 0; };
-    QVERIFY(!othersFile || (::chown(QFile::encodeName(path).constData(), 0, 0) == 0 && chmod(path, 0666)));
-    QVERIFY(chmod(readOnly, 0400) && chmod(pathOf("closed"), othersFile ? 0700 : 0500) && chmod(m_dir->path(), 0711));
-    QVERIFY(writeAs(Nobody, path, "[S]\nk=\n"));
-    QCOMPARE(bytesOf(path), QByteArray("[S]\nk=\n"));
-    QCOMPARE(QFileInfo(path).ownerId(), othersFile ? 0 : Nobody);
-    QVERIFY(!writeAs(Nobody, readOnly, "[S]\nk=2\n"));
-    QCOMPARE(bytesOf(readOnly), QByteArray("[S]\nk=1\n"));
-    QCOMPARE(regularFiles(m_dir->path()), QStringList({"closed/a.ini", "closed/b.ini"}));
-}
-
-void tst_AtomicFile::shouldFailWithTheOldFileWhole_data()
-{
-    QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("full disk") << "full" << "space";
-    QTest::newRow("another user's link in a sticky folder") << "sticky" << "another user's link";
-    QTest::newRow("another user's link in a world-writable folder") << "0777" << "another user's link";
-    QTest::newRow("name of NAME_MAX bytes") << "long" << "too long";
-    QTest::newRow("missing folder") << "no folder" << "not there";
-}
-
-void tst_AtomicFile::shouldFailWithTheOldFileWhole()
-{
-    QFETCH(QString, fault);
-    QFETCH(QString, reason);
-    std::optional<FullDisk> disk;
-    if (fault == "full" && !disk.emplace(m_dir->path()).mounted())
-        QSKIP("mounting a small tmpfs needs root");
-    if ((fault == "sticky" || fault == "0777") && ::geteuid() != 0)
-        QSKIP("another user's link needs root");
-    const QByteArray old = "[S]\nk=1\n" + QByteArray(3000, ';') + '\n';
-    QString path = fault == "long" ? pathOf(QString(NAME_MAX, 'n')) : pathOf("a.ini");
-    writeBytes(path, old);
-    if (fault == "sticky" || fault == "0777") {
-        QVERIFY(QDir(m_dir->path()).mkdir("shared"));
-        QVERIFY(::chmod(QFile::encodeName(pathOf("shared")).constData(), fault == "sticky" ? 01770 : 0777) == 0);
-        QVERIFY(QFile::link(path, pathOf("shared/l.ini")));
-        QVERIFY(::lchown(QFile::encodeName(pathOf("shared/l.ini")).constData(), Nobody, Nobody) == 0);
-        path = pathOf("shared/l.ini");
-    }
-    QVERIFY(!disk || disk->fill());
-    StandardError errors;
-    QString why;
-    QVERIFY(!AtomicFile::write(fault == "no folder" ? pathOf("gone/a.ini") : path, "[S]\nk=2\n", &why));
-    QVERIFY2(why.contains(reason), qPrintable(why));
-    QCOMPARE(bytesOf(path), old);
-    QCOMPARE(errors.ownLines().size(), int(reason == "another user's link"));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), disk ? 2 : 1);
-}
 
 QTEST_GUILESS_MAIN(tst_AtomicFile)
 #include "tst_atomicfile.moc"

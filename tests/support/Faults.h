@@ -1,7 +1,7 @@
 #pragma once
 
-// Faults of the file system for the tests: a full disk, a settings file
-// that cannot be read, and what the code under test says on standard error;
+// Faults of the file system for the tests: a settings file that cannot be
+// read, and what the code under test says on standard error;
 // and the files' bytes, read and written.
 
 #include <QByteArray>
@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,53 +32,10 @@ inline void writeBytes(const QString &path, const QByteArray &content)
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
 }
 
-// A small tmpfs mounted over a folder the test owns, for as long as this
-// lives. Mounting needs root (the tests run as root in CI); elsewhere
-// mounted() is false and the test skips.
-class FullDisk
-{
-public:
-    explicit FullDisk(const QString &folder)
-        : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted = ::geteuid() == 0
-            && ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0;
-    }
-    ~FullDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    FullDisk(const FullDisk &) = delete;
-    FullDisk &operator=(const FullDisk &) = delete;
-
-    bool mounted() const { return m_mounted; }
-
-    // Takes every free block; the files already there keep theirs.
-    bool fill() const
-    {
-        const int file = ::open((m_folder + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (file < 0)
-            return false;
-        const QByteArray block(4096, 'f');
-        for (qsizetype size = block.size(); size > 0;) {
-            if (::write(file, block.constData(), size_t(size)) < 0)
-                size = errno == ENOSPC ? size / 2 : 0;
-        }
-        const bool full = errno == ENOSPC;
-        ::close(file);
-        return full;
-    }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
 // Puts at path something that is there but cannot be read as a regular
-// file: "folder", "named pipe", "device link" or "unreadable" (mode 000,
-// or for root, who reads any mode, a link to a file even root may not
-// read). Returns why it could not, or nothing.
+// file: "folder", "named pipe", "device link" or "unreadable" (a link to a
+// write-only file, which even root may not read). Returns why it could not,
+// or nothing.
 inline QString makeUnreadable(const QString &path, const QByteArray &kind)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -89,21 +45,9 @@ inline QString makeUnreadable(const QString &path, const QByteArray &kind)
         return ::mkfifo(name.constData(), 0600) == 0 ? QString() : QStringLiteral("mkfifo failed");
     if (kind == "device link")
         return QFile::link(QStringLiteral("/dev/null"), path) ? QString() : QStringLiteral("no link");
-    if (::geteuid() != 0) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("[PowerMenu]\nEnableTray=1\n") < 0)
-            return QStringLiteral("cannot write the file");
-        file.close();
-        return QFile::setPermissions(path, {}) ? QString() : QStringLiteral("chmod failed");
-    }
-    // Write-only, whatever the caller's rights.
     const char *writeOnly = "/proc/sys/vm/compact_memory";
-    const int probe = ::open(writeOnly, O_RDONLY | O_CLOEXEC);
-    if (probe >= 0 || errno != EACCES) {
-        if (probe >= 0)
-            ::close(probe);
+    if (::access(writeOnly, R_OK) == 0 || errno != EACCES)
         return QStringLiteral("no file that root may not read");
-    }
     return QFile::link(QString::fromLatin1(writeOnly), path) ? QString() : QStringLiteral("no link");
 }
 

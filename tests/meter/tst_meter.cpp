@@ -1,5 +1,5 @@
 #include "MeterRig.h"
-#include "common/Twips.h"
+#include "meter/Placement.h"
 #include "settings/SettingsFile.h"
 
 #include <QAccessible>
@@ -12,10 +12,17 @@
 
 namespace {
 
+// The two places on a 1280 px work area and after it shrank to 1000 px:
+// (right edge * 15 - 5000 twips) / 15, and 255 twips.
+constexpr int RightPlace = 947;
+constexpr int NarrowRightPlace = 667;
+constexpr int LeftPlace = 17;
+
 const QByteArray AllOff = "[PowerMenu]\nMoveMouseOver=0\nEnableSettings=0\nEnableTray=0\n"
                           "HideWhenFull=0\nWarnBelow20=0\nShowPercentage=0\n";
 const QByteArray WarnOn = "[PowerMenu]\nWarnBelow20=1\n";
-const QByteArray AllOn = "[PowerMenu]\nEnableTray=1\nEnableSettings=1\n";
+const QByteArray OnMouseOver = "[PowerMenu]\nMoveMouseOver=1\nEnableTray=0\n";
+const QByteArray OnClick = "[PowerMenu]\nMoveMouseOver=0\nEnableSettings=1\nEnableTray=0\n";
 
 QColor background(const Meter &meter, const char *label)
 {
@@ -33,24 +40,31 @@ QList<QMessageBox *> openBoxes()
     return boxes;
 }
 
-QList<QWidget *> windowsNamed(const char *name)
+QList<QWidget *> windowsNamed(const QString &name)
 {
     QList<QWidget *> found;
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QLatin1String(name))
+        if (top->objectName() == name)
             found << top;
     }
     return found;
 }
 
-QAccessibleInterface *accessible(QWidget *widget)
+QString description(QWidget *widget)
 {
-    return QAccessible::queryAccessibleInterface(widget);
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
 }
 
 int alpha(const Meter &meter)
 {
     return qRound(meter.windowOpacity() * 255);
+}
+
+void rightButtonMove(QWidget *target)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
 }
 
 struct PaintCounter : QObject
@@ -77,15 +91,30 @@ class tst_Meter : public QObject
     Q_OBJECT
 
 private slots:
+    // Without a work area the meter starts off the screen's left edge.
+    void shouldStartOnTopWithoutAFrameAtTheRightPlace_data()
+    {
+        QTest::addColumn<bool>("workArea");
+        QTest::addColumn<int>("left");
+        QTest::newRow("work area") << true << RightPlace;
+        QTest::newRow("no work area") << false << -333;
+    }
+
     void shouldStartOnTopWithoutAFrameAtTheRightPlace()
     {
+        QFETCH(bool, workArea);
+        QFETCH(int, left);
         MeterRig rig;
-        Meter &meter = rig.load(AllOff);
+        if (!workArea)
+            rig.desktop.area.reset();
+        Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
         QVERIFY(rig.desktop.topmost.contains(&meter));
         QVERIFY(meter.windowFlags() & Qt::FramelessWindowHint);
-        // 1280 px is 19200 twips; 5000 twips to its left is 946.7 px.
-        QCOMPARE(meter.geometry(), QRect(947, 2, 257, 17));
+        QCOMPARE(meter.geometry(), QRect(left, 2, 257, 17));
         QCOMPARE(rig.label3()->text(), QStringLiteral("Loading..."));
+        QCOMPARE(rig.tray.tip, QStringLiteral("Dimmerling"));
+        QCOMPARE(rig.tray.icon.cacheKey(), meter.windowIcon().cacheKey());
+        QCOMPARE(rig.tray.menu, meter.findChild<QMenu *>(QStringLiteral("MnuMenu")));
     }
 
     // One key on at a time, so that two keys crossed on their way to the
@@ -107,14 +136,13 @@ private slots:
         QFETCH(QString, on);
         MeterRig rig;
         rig.load(content);
-        QStringList seen;
+        QStringList seen{rig.switches()};
         if (rig.mnuSettings()->isEnabled())
             seen << QStringLiteral("EnableSettings");
         if (rig.tray.shown)
             seen << QStringLiteral("EnableTray");
         if (!rig.label3()->isHidden())
             seen << QStringLiteral("ShowPercentage");
-        seen.prepend(rig.switches());
         seen.removeAll(QString());
         QCOMPARE(seen.join(QLatin1Char(' ')), on);
     }
@@ -129,30 +157,33 @@ private slots:
         QCOMPARE(rig.settings(), shipped.readAll());
     }
 
-    void shouldStartOffScreenWhenThereIsNoWorkArea()
-    {
-        MeterRig rig;
-        rig.desktop.area.reset();
-        Meter &meter = rig.load(AllOff);
-        QCOMPARE(meter.x(), -333);
-        QCOMPARE(meter.y(), 2);
-    }
-
-    // The arithmetic is Gauge's; here, that the meter shows it for the bounded
-    // reading, and what a screen reader learns of it.
+    // Bar width 38.2 twips a percent, green above 80, red below 20, alpha 50
+    // when full and two more per percent lost; readings outside 0..100 (255
+    // is "no battery") count as the nearer end.
     void shouldShowTheReading_data()
     {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<qint16>("reading");
         QTest::addColumn<qint16>("ac");
-        QTest::addColumn<Colour>("outline");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<Colour>("colour");
+        QTest::addColumn<int>("opacity");
         QTest::addColumn<QString>("description");
-        QTest::newRow("on battery") << AllOn << qint16(19) << qint16(0) << Gauge::White << "19%, on battery";
-        QTest::newRow("on AC") << AllOn << qint16(50) << qint16(1) << Gauge::LightBlue << "50%, on AC power";
+        const QByteArray on = "[PowerMenu]\nEnableTray=1\n";
+        QTest::newRow("full") << on << qint16(100) << qint16(0) << 255 << Gauge::Green << 50 << "100%, on battery";
+        QTest::newRow("81") << on << qint16(81) << qint16(0) << 206 << Gauge::Green << 88 << "81%, on battery";
+        QTest::newRow("80 is not green") << on << qint16(80) << qint16(1) << 204 << Gauge::Orange << 90
+                                         << "80%, on AC power";
+        QTest::newRow("20 is not red") << on << qint16(20) << qint16(0) << 51 << Gauge::Orange << 210
+                                       << "20%, on battery";
+        QTest::newRow("19") << on << qint16(19) << qint16(0) << 48 << Gauge::Red << 212 << "19%, on battery";
+        QTest::newRow("empty") << on << qint16(0) << qint16(1) << 0 << Gauge::Red << 250 << "0%, on AC power";
         QTest::newRow("no battery, AC unknown")
-            << AllOn << qint16(255) << qint16(255) << Gauge::White << "100%, on battery";
-        QTest::newRow("percentage not shown") << AllOff << qint16(31) << qint16(1) << Gauge::LightBlue
-                                              << "31%, on AC power";
+            << on << qint16(255) << qint16(255) << 255 << Gauge::Green << 50 << "100%, on battery";
+        QTest::newRow("over 100") << on << qint16(104) << qint16(0) << 255 << Gauge::Green << 50 << "100%, on battery";
+        QTest::newRow("negative") << on << qint16(-7) << qint16(0) << 0 << Gauge::Red << 250 << "0%, on battery";
+        QTest::newRow("percentage not shown")
+            << AllOff << qint16(50) << qint16(1) << 127 << Gauge::Orange << 150 << "50%, on AC power";
     }
 
     void shouldShowTheReading()
@@ -160,22 +191,25 @@ private slots:
         QFETCH(QByteArray, settings);
         QFETCH(qint16, reading);
         QFETCH(qint16, ac);
-        QFETCH(Colour, outline);
+        QFETCH(int, bar);
+        QFETCH(Colour, colour);
+        QFETCH(int, opacity);
         QFETCH(QString, description);
         MeterRig rig;
         Meter &meter = rig.load(settings);
         rig.tick(reading, ac);
-        const qint16 charge = Gauge::bounded(reading);
-        const auto *bar = meter.findChild<QLabel *>(QStringLiteral("Label2"));
-        QCOMPARE(bar->geometry(), QRect(1, 1, Twips::toPixels(Gauge::barWidth(charge)), 15));
-        QCOMPARE(background(meter, "Label2"), toQColor(Gauge::barColour(charge)));
-        QCOMPARE(rig.label3()->text(), QString::number(charge) + QLatin1Char('%'));
-        QCOMPARE(background(meter, "Label1"), toQColor(outline));
-        QCOMPARE(alpha(meter), int(Gauge::opacity(charge)));
-        QCOMPARE(accessible(&meter)->text(QAccessible::Name), QStringLiteral("Battery gauge"));
-        QCOMPARE(accessible(&meter)->text(QAccessible::Description), description);
-        QCOMPARE(accessible(rig.label3())->role(), QAccessible::StaticText);
-        QCOMPARE(accessible(rig.label3())->text(QAccessible::Name), rig.label3()->text());
+        QCOMPARE(meter.findChild<QLabel *>(QStringLiteral("Label2"))->geometry(), QRect(1, 1, bar, 15));
+        QCOMPARE(background(meter, "Label2"), toQColor(colour));
+        QCOMPARE(rig.label3()->text(), description.section(QLatin1Char(','), 0, 0));
+        const bool onAc = description.endsWith(QLatin1String("AC power"));
+        QCOMPARE(background(meter, "Label1"), toQColor(onAc ? Gauge::LightBlue : Gauge::White));
+        QCOMPARE(alpha(meter), opacity);
+        // What a screen reader learns.
+        QCOMPARE(meter.accessibleName(), QStringLiteral("Battery gauge"));
+        QCOMPARE(::description(&meter), description);
+        auto *text = QAccessible::queryAccessibleInterface(rig.label3());
+        QCOMPARE(text->role(), QAccessible::StaticText);
+        QCOMPARE(text->text(QAccessible::Name), rig.label3()->text());
     }
 
     // Outline, bar and percentage over each other, as the window draws them.
@@ -232,7 +266,7 @@ private slots:
         paints.count = 0;
         rig.tick(58, 1);
         QTRY_VERIFY(paints.count > 0);
-        QCOMPARE(accessible(&meter)->text(QAccessible::Description), QStringLiteral("58%, on AC power"));
+        QCOMPARE(description(&meter), QStringLiteral("58%, on AC power"));
     }
 
     // What boxes stand after each charge; the warning may be switched on after
@@ -308,12 +342,10 @@ private slots:
         QCOMPARE(openBoxes().size(), 1);
         if (!answered)
             QCOMPARE(openBoxes(), first);
-        QCOMPARE(alpha(meter), 212);
         QTest::keyClick(openBoxes().first(), Qt::Key_Return);
         QTRY_VERIFY(openBoxes().isEmpty());
         rig.battery.level = 55;
-        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("55%"));
-        QCOMPARE(alpha(meter), 140);
+        QTRY_COMPARE(alpha(meter), 140);
     }
 
     // The menu runs its own event loop; the check runs from inside it.
@@ -321,7 +353,7 @@ private slots:
     {
         MeterRig rig;
         rig.useRealPrompts = true;
-        rig.load("[PowerMenu]\nMoveMouseOver=0\n");
+        rig.load(OnClick);
         rig.startTicking();
         bool tickedWhileOpen = false;
         QTimer::singleShot(0, [&] {
@@ -366,6 +398,54 @@ private slots:
         }
     }
 
+    // Steps "hover", "left", "middle", "right" (a click) or "drag" (a move
+    // with the right button held) over a widget; after each, where the meter
+    // stands and whether a menu opened.
+    void shouldAnswerThePointer_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("outcomes");
+        QTest::newRow("two clicks go left and back") << OnClick << "left Label3, left Label3" << "left, right";
+        QTest::newRow("mouse-over: moving dodges") << OnMouseOver << "hover Label3, left Label3" << "left, right";
+        QTest::newRow("click mode: moving and the middle button do not")
+            << OnClick << "hover Label3, left Label3, middle Label3" << "right, left, left";
+        QTest::newRow("right click: the menu, no dodge") << OnClick << "right Label3" << "right menu";
+        QTest::newRow("a hidden text offers nothing")
+            << OnMouseOver + "ShowPercentage=0\n" << "hover Label2, left Label2, right Label2, drag Meter"
+            << "right, right, right, right menu";
+        QTest::newRow("labels keep a drag from the window")
+            << OnClick << "drag Label1, drag Label2, drag Label3, drag Meter" << "right, right, right, right menu";
+    }
+
+    void shouldAnswerThePointer()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, steps);
+        QFETCH(QString, outcomes);
+        MeterRig rig;
+        Meter &meter = rig.load(settings);
+        QStringList seen;
+        for (const QString &step : steps.split(QStringLiteral(", "))) {
+            const QString action = step.section(QLatin1Char(' '), 0, 0);
+            const QString name = step.section(QLatin1Char(' '), 1);
+            QWidget *target = name == meter.objectName() ? &meter : meter.findChild<QWidget *>(name);
+            const int menus = rig.prompts.menusShown;
+            if (action == QLatin1String("hover"))
+                QTest::mouseMove(target, QPoint(100, 5));
+            else if (action == QLatin1String("drag"))
+                rightButtonMove(target);
+            else
+                QTest::mouseClick(target, action == QLatin1String("left")    ? Qt::LeftButton
+                                          : action == QLatin1String("right") ? Qt::RightButton
+                                                                             : Qt::MiddleButton);
+            QCOMPARE(meter.y(), 2);
+            seen << (meter.x() == LeftPlace ? "left" : meter.x() == RightPlace ? "right" : QString::number(meter.x()))
+                        + (rig.prompts.menusShown > menus ? " menu" : "");
+        }
+        QCOMPARE(seen.join(QStringLiteral(", ")), outcomes);
+    }
+
     void shouldTakeTheMenuKeysOnlyInTheOpenMenu_data()
     {
         QTest::addColumn<QKeySequence>("key");
@@ -381,10 +461,8 @@ private slots:
         QFETCH(QString, done);
         MeterRig rig;
         rig.useRealPrompts = true;
-        Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\nEnableTray=0\n");
-        const auto happened = [&] {
-            return rig.log.contains(done) || !windowsNamed(qPrintable(done)).isEmpty();
-        };
+        Meter &meter = rig.load(OnClick);
+        const auto happened = [&] { return rig.log.contains(done) || !windowsNamed(done).isEmpty(); };
         meter.activateWindow();
         QTest::keySequence(&meter, key);
         QVERIFY(!happened());
@@ -397,41 +475,128 @@ private slots:
         });
         QTest::mouseClick(rig.label3(), Qt::RightButton);
         QTRY_VERIFY(happened());
-        for (QWidget *settings : windowsNamed("Settings"))
+        for (QWidget *settings : windowsNamed(QStringLiteral("Settings")))
             settings->close();
     }
 
     void shouldKeepOneAboutAndMakeSettingsAfreshEachTime()
     {
         MeterRig rig;
-        Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\nEnableTray=0\n");
+        Meter &meter = rig.load(OnClick);
         for (int showing = 0; showing < 2; ++showing) {
             meter.MnuAbout_Click();
             meter.MnuAbout_Click();
-            QCOMPARE(windowsNamed("About").size(), 1);
-            QPointer<QWidget> about = windowsNamed("About").first();
+            QCOMPARE(windowsNamed(QStringLiteral("About")).size(), 1);
+            QPointer<QWidget> about = windowsNamed(QStringLiteral("About")).first();
             QVERIFY(about->isVisible());
             about->close();
             QVERIFY(about && about->isHidden());
 
             meter.MnuSettings_Click();
             meter.MnuSettings_Click();
-            QCOMPARE(windowsNamed("Settings").size(), 1);
-            QPointer<QWidget> settings = windowsNamed("Settings").first();
+            QCOMPARE(windowsNamed(QStringLiteral("Settings")).size(), 1);
+            QPointer<QWidget> settings = windowsNamed(QStringLiteral("Settings")).first();
             settings->close();
             QTRY_VERIFY(!settings);
         }
     }
 
-    void shouldEndAsExitDoesWhenTheWindowCloses()
+    // Exit from the menu and the window's close both take the icon away first.
+    void shouldRemoveTheIconBeforeEnding_data()
     {
-        MeterRig rig;
-        Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
-        rig.log.clear();
-        meter.close();
-        QCOMPARE(rig.log, QStringList({"tray:remove", "end"}));
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("Exit, with an icon") << OnMouseOver + "EnableTray=1\n" << true
+                                            << QStringList{"menu", "tray:remove", "end"};
+        QTest::newRow("Exit, without an icon") << OnClick << true << QStringList{"menu", "tray:remove", "end"};
+        QTest::newRow("window closed") << OnMouseOver + "EnableTray=1\n" << false
+                                       << QStringList{"tray:remove", "end"};
     }
+
+    void shouldRemoveTheIconBeforeEnding()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, byMenu);
+        QFETCH(QStringList, log);
+        MeterRig rig;
+        Meter &meter = rig.load(settings);
+        rig.log.clear();
+        rig.prompts.menuChoice = QStringLiteral("MnuExit");
+        if (byMenu)
+            rightButtonMove(&meter);
+        else
+            meter.close();
+        QCOMPARE(rig.log, log);
+        QVERIFY(!rig.tray.shown);
+    }
+
+    void shouldKeepTheRuleOfTheTwoPlaces_data();
+    void shouldKeepTheRuleOfTheTwoPlaces();
 };
+
+void tst_Meter::shouldKeepTheRuleOfTheTwoPlaces_data()
+{
+    // Steps: "dodge"; "area W" the work area W px wide; "fail" the next query
+    // fails; "screens W" the screens change to a work area W px wide; "wm X"
+    // someone else moves the window; "settle" the screens have been quiet a
+    // moment. Then the window's left edge after each step.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QList<int>>("lefts");
+    QTest::newRow("anywhere else goes left") << "wm 500, dodge" << QList{500, LeftPlace};
+    QTest::newRow("a pixel off the left place is elsewhere") << "dodge, wm 18, dodge" << QList{LeftPlace, 18, LeftPlace};
+    QTest::newRow("the next dodge uses a new work area")
+        << "dodge, area 1000, dodge" << QList{LeftPlace, LeftPlace, NarrowRightPlace};
+    QTest::newRow("a failed query keeps the last edge") << "dodge, fail, dodge" << QList{LeftPlace, LeftPlace, RightPlace};
+    QTest::newRow("new screens at the right") << "screens 1000, settle" << QList{NarrowRightPlace, NarrowRightPlace};
+    QTest::newRow("new screens at the left") << "dodge, screens 1000, settle" << QList{LeftPlace, LeftPlace, LeftPlace};
+    // A window manager moving the gauge off a monitor that went away.
+    QTest::newRow("moved while settling, back at the left")
+        << "dodge, screens 1000, wm 500, settle" << QList{LeftPlace, LeftPlace, 500, LeftPlace};
+    QTest::newRow("moved while settling, back at the right")
+        << "screens 1000, wm 17, screens 1000, settle" << QList{NarrowRightPlace, LeftPlace, NarrowRightPlace, NarrowRightPlace};
+    QTest::newRow("a dodge while settling goes by where it was put")
+        << "screens 1000, wm 17, dodge, settle" << QList{NarrowRightPlace, LeftPlace, LeftPlace, LeftPlace};
+    QTest::newRow("settled, a move counts again")
+        << "screens 1000, settle, wm 17, dodge" << QList{NarrowRightPlace, NarrowRightPlace, LeftPlace, NarrowRightPlace};
+}
+
+void tst_Meter::shouldKeepTheRuleOfTheTwoPlaces()
+{
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, lefts);
+    FakeDesktop desktop;
+    QWidget window;
+    Placement placement(desktop, &window);
+    auto *settling = placement.findChild<QTimer *>(QStringLiteral("Settling"));
+    QVERIFY(settling);
+    placement.start();
+    QCOMPARE(window.pos(), QPoint(RightPlace, 2));
+    const QStringList all = steps.split(QStringLiteral(", "));
+    for (int i = 0; i < all.size(); ++i) {
+        const QString step = all[i].section(QLatin1Char(' '), 0, 0);
+        const int number = all[i].section(QLatin1Char(' '), 1).toInt();
+        if (step == QLatin1String("dodge")) {
+            placement.Dodge();
+        } else if (step == QLatin1String("area") || step == QLatin1String("screens")) {
+            desktop.area = QRect(0, 0, number, 800);
+        } else if (step == QLatin1String("fail")) {
+            desktop.area.reset();
+        } else if (step == QLatin1String("wm")) {
+            window.move(number, 7);
+        } else if (step == QLatin1String("settle")) {
+            QVERIFY(settling->isActive());
+            // As the single-shot timer does when its time has come.
+            settling->stop();
+            QVERIFY(QMetaObject::invokeMethod(settling, "timeout"));
+        }
+        if (step == QLatin1String("screens")) {
+            desktop.workAreaChanged();
+            QVERIFY(settling->isActive());
+        }
+        QCOMPARE(window.pos(), QPoint(lefts.value(i), step == QLatin1String("wm") ? 7 : 2));
+    }
+}
 
 QTEST_MAIN(tst_Meter)
 #include "tst_meter.moc"

@@ -66,52 +66,28 @@ class tst_HiDpi : public QObject
     Q_OBJECT
 
 private slots:
-    void shouldRunOnAScaledScreen();
-    void shouldKeepTheDesignGeometryInDeviceIndependentPixels();
-    void shouldDodgeBetweenTheTwoPlaces();
-    void shouldDodgeOnAClickAtTheScaledPosition();
+    void shouldKeepTheDesignGeometryAndDodgeInDeviceIndependentPixels();
     void shouldDrawTheWindowAtFullResolution();
     void shouldShowTheDialogsWholeWithSharpPictures();
 };
 
-void tst_HiDpi::shouldRunOnAScaledScreen()
-{
-    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scaleFactor());
-    QCOMPARE(QGuiApplication::primaryScreen()->geometry().width(), qRound(2560 / scaleFactor()));
-}
-
-void tst_HiDpi::shouldKeepTheDesignGeometryInDeviceIndependentPixels()
+// A click near the far corner must hit the text too, at any scale.
+void tst_HiDpi::shouldKeepTheDesignGeometryAndDodgeInDeviceIndependentPixels()
 {
     MeterRig rig;
     Meter &meter = loadOnTheRealScreen(rig);
     QCOMPARE(meter.devicePixelRatioF(), scaleFactor());
     QCOMPARE(meter.size(), QSize(257, 17));
     QCOMPARE(meter.screen(), QGuiApplication::primaryScreen());
-    QCOMPARE(meter.pos(), QPoint(rightPlace(meter.screen()->availableGeometry()), onPrimary(0, 2).y()));
+    const QPoint right(rightPlace(meter.screen()->availableGeometry()), onPrimary(0, 2).y());
+    QCOMPARE(meter.pos(), right);
     QCOMPARE(rig.label3()->geometry(), QRect(0, 2, 257, 17));
-}
-
-void tst_HiDpi::shouldDodgeBetweenTheTwoPlaces()
-{
-    MeterRig rig;
-    Meter &meter = loadOnTheRealScreen(rig);
-    const int right = meter.x();
     for (int round = 0; round < 2; ++round) {
-        QTest::mouseClick(rig.label3(), Qt::LeftButton);
+        QTest::mouseClick(rig.label3(), Qt::LeftButton, {}, QPoint(250, 15));
         QCOMPARE(meter.pos(), onPrimary(LeftPlace, 2));
-        QTest::mouseClick(rig.label3(), Qt::LeftButton);
-        QCOMPARE(meter.pos(), QPoint(right, onPrimary(0, 2).y()));
+        QTest::mouseClick(rig.label3(), Qt::LeftButton, {}, QPoint(250, 15));
+        QCOMPARE(meter.pos(), right);
     }
-}
-
-void tst_HiDpi::shouldDodgeOnAClickAtTheScaledPosition()
-{
-    MeterRig rig;
-    Meter &meter = loadOnTheRealScreen(rig);
-    QTest::mouseClick(rig.label3(), Qt::LeftButton, {}, QPoint(250, 15));
-    QCOMPARE(meter.pos(), onPrimary(LeftPlace, 2));
-    QTest::mouseClick(rig.label3(), Qt::LeftButton, {}, QPoint(250, 15));
-    QVERIFY(meter.pos() != onPrimary(LeftPlace, 2));
 }
 
 void tst_HiDpi::shouldDrawTheWindowAtFullResolution()

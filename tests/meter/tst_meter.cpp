@@ -348,28 +348,6 @@ private slots:
         QTRY_COMPARE(alpha(meter), 140);
     }
 
-    // The menu runs its own event loop; the check runs from inside it.
-    void shouldKeepTickingWhileTheMenuIsOpen()
-    {
-        MeterRig rig;
-        rig.useRealPrompts = true;
-        rig.load(OnClick);
-        rig.startTicking();
-        bool tickedWhileOpen = false;
-        QTimer::singleShot(0, [&] {
-            QWidget *menu = QApplication::activePopupWidget();
-            rig.battery.level = 33;
-            tickedWhileOpen = menu && QTest::qWaitFor([&] { return rig.label3()->text() == "33%"; });
-            if (menu)
-                QTest::keyClick(menu, Qt::Key_Escape);
-        });
-        QTest::mouseClick(rig.label3(), Qt::RightButton);
-        QTRY_VERIFY(tickedWhileOpen);
-        QTRY_VERIFY(!QApplication::activePopupWidget());
-        rig.battery.level = 34;
-        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("34%"));
-    }
-
     // Switched off, hiding leaves the window as it is, hidden too.
     void shouldHideOnlyAtFullCharge_data()
     {
@@ -455,6 +433,7 @@ private slots:
     }
 
     // The gauge never has the keyboard; the open menu takes its items' keys.
+    // The menu runs its own event loop: the meter ticks on inside it.
     void shouldTakeTheMenuKeysOnlyInTheOpenMenu()
     {
         QFETCH(QKeySequence, key);
@@ -466,15 +445,22 @@ private slots:
         meter.activateWindow();
         QTest::keySequence(&meter, key);
         QVERIFY(!happened());
+        rig.startTicking();
+        bool tickedWhileOpen = false;
         QTimer::singleShot(0, [&] {
             QWidget *menu = QApplication::activePopupWidget();
             QVERIFY(menu);
+            rig.battery.level = 33;
+            tickedWhileOpen = QTest::qWaitFor([&] { return rig.label3()->text() == "33%"; });
             QTest::keySequence(menu, key);
             if (QApplication::activePopupWidget())
                 QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         });
         QTest::mouseClick(rig.label3(), Qt::RightButton);
         QTRY_VERIFY(happened());
+        QVERIFY(tickedWhileOpen);
+        rig.battery.level = 34;
+        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("34%"));
         for (QWidget *settings : windowsNamed(QStringLiteral("Settings")))
             settings->close();
     }

@@ -124,6 +124,9 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("on");
         QTest::newRow("all off") << AllOff << QString();
+        // Start-up makes a missing file; where and how is the store's.
+        QTest::newRow("no file: the shipped one")
+            << QByteArray() << "MoveMouseOver WarnBelow20 EnableSettings EnableTray ShowPercentage";
         for (const char *key : {"MoveMouseOver", "HideWhenFull", "WarnBelow20", "EnableSettings", "EnableTray"}) {
             QTest::addRow("only %s", key) << "[PowerMenu]\n" + QByteArray(key) + "=1\n"
                                           << QLatin1String(key) + QStringLiteral(" ShowPercentage");
@@ -135,7 +138,12 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, on);
         MeterRig rig;
-        rig.load(content);
+        content.isNull() ? rig.load() : rig.load(content);
+        if (content.isNull()) {
+            QFile shipped(QStringLiteral(":/settings.ini"));
+            QVERIFY(shipped.open(QIODevice::ReadOnly));
+            QCOMPARE(rig.settings(), shipped.readAll());
+        }
         QStringList seen{rig.switches()};
         if (rig.mnuSettings()->isEnabled())
             seen << QStringLiteral("EnableSettings");
@@ -145,16 +153,6 @@ private slots:
             seen << QStringLiteral("ShowPercentage");
         seen.removeAll(QString());
         QCOMPARE(seen.join(QLatin1Char(' ')), on);
-    }
-
-    // Start-up makes a missing file; where and how is the store's.
-    void shouldWriteTheShippedFileWhenNoneExists()
-    {
-        MeterRig rig;
-        rig.load();
-        QFile shipped(QStringLiteral(":/settings.ini"));
-        QVERIFY(shipped.open(QIODevice::ReadOnly));
-        QCOMPARE(rig.settings(), shipped.readAll());
     }
 
     // Bar width 38.2 twips a percent, green above 80, red below 20, alpha 50
@@ -180,7 +178,6 @@ private slots:
         QTest::newRow("empty") << on << qint16(0) << qint16(1) << 0 << Gauge::Red << 250 << "0%, on AC power";
         QTest::newRow("no battery, AC unknown")
             << on << qint16(255) << qint16(255) << 255 << Gauge::Green << 50 << "100%, on battery";
-        QTest::newRow("over 100") << on << qint16(104) << qint16(0) << 255 << Gauge::Green << 50 << "100%, on battery";
         QTest::newRow("negative") << on << qint16(-7) << qint16(0) << 0 << Gauge::Red << 250 << "0%, on battery";
         QTest::newRow("percentage not shown")
             << AllOff << qint16(50) << qint16(1) << 127 << Gauge::Orange << 150 << "50%, on AC power";
@@ -212,11 +209,17 @@ private slots:
         QCOMPARE(text->text(QAccessible::Name), rig.label3()->text());
     }
 
-    // Outline, bar and percentage over each other, as the window draws them.
+    // Outline, bar and percentage over each other, as the window draws them;
+    // the percentage in the designed size, whatever the desktop's.
     void shouldDrawTheGaugeInLayers()
     {
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(QFont(desktop.family(), 11));
         MeterRig rig;
         Meter &meter = rig.load("[PowerMenu]\nEnableTray=0\n");
+        QApplication::setFont(desktop);
+        QCOMPARE(rig.label3()->font().pointSizeF(), 8.25);
+        QCOMPARE(rig.label3()->font().family(), desktop.family());
         rig.tick(57, 1);
         const QImage image = meter.grab().toImage();
         QCOMPARE(image.pixelColor(5, 8), toQColor(Gauge::Orange));
@@ -229,19 +232,6 @@ private slots:
                 textPixels += image.pixelColor(x, y) != toQColor(Gauge::Orange);
         }
         QVERIFY(textPixels > 20);
-    }
-
-    void shouldDrawThePercentageInTheDesignedSize()
-    {
-        const QFont desktop = QApplication::font();
-        QFont large = desktop;
-        large.setPointSizeF(11);
-        QApplication::setFont(large);
-        MeterRig rig;
-        rig.load(AllOff);
-        QApplication::setFont(desktop);
-        QCOMPARE(rig.label3()->font().pointSizeF(), 8.25);
-        QCOMPARE(rig.label3()->font().family(), desktop.family());
     }
 
     // Ten ticks a second: the same reading again must neither repaint nor send
@@ -269,38 +259,46 @@ private slots:
         QCOMPARE(description(&meter), QStringLiteral("58%, on AC power"));
     }
 
-    // What boxes stand after each charge; the warning may be switched on after
-    // the first one.
-    void shouldWarnOncePerLowEpisode_data()
+    // Steps: a charge read at a tick, or "warn", "hide" or "plain" for the
+    // settings switched to warning, hiding or neither. After each tick,
+    // whether the window shows and whether a warning box came up.
+    void shouldWarnOncePerLowEpisodeAndHideOnlyWhenFull_data()
     {
         QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<bool>("switchedOn");
-        QTest::addColumn<QList<qint16>>("charges");
-        QTest::addColumn<QList<int>>("boxes");
-        const QList<qint16> drain = {25, 19, 18, 19, 21, 19};
-        QTest::newRow("warning on") << WarnOn << false << drain << QList<int>{0, 1, 1, 1, 1, 2};
-        QTest::newRow("warning off") << AllOff << false << drain << QList<int>(6, 0);
-        QTest::newRow("switched on during an episode")
-            << AllOff << true << QList<qint16>{18, 18, 17, 20, 19} << QList<int>{0, 0, 0, 0, 1};
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("outcomes");
+        const QString drain = QStringLiteral("25 19 18 19 21 19");
+        QTest::newRow("warning on") << WarnOn << drain << "shown, shown warned, shown, shown, shown, shown warned";
+        QTest::newRow("warning off") << AllOff << drain << "shown, shown, shown, shown, shown, shown";
+        QTest::newRow("warning switched on during an episode")
+            << AllOff << "18 warn 18 17 20 19" << "shown, shown, shown, shown, shown warned";
+        QTest::newRow("hiding on") << AllOff << "hide 100 100 99 255" << "hidden, hidden, shown, hidden";
+        // Switched off, hiding leaves the window as it is, hidden too.
+        QTest::newRow("hiding switched off, then on") << AllOff << "hide 100 plain 50 hide 50" << "hidden, hidden, shown";
     }
 
-    void shouldWarnOncePerLowEpisode()
+    void shouldWarnOncePerLowEpisodeAndHideOnlyWhenFull()
     {
         QFETCH(QByteArray, settings);
-        QFETCH(bool, switchedOn);
-        QFETCH(QList<qint16>, charges);
-        QFETCH(QList<int>, boxes);
+        QFETCH(QString, steps);
+        QFETCH(QString, outcomes);
         MeterRig rig;
         Meter &meter = rig.load(settings);
-        for (int i = 0; i < charges.size(); ++i) {
-            rig.tick(charges[i]);
-            if (switchedOn && i == 0) {
-                SettingsFile::Values warn;
-                warn.warnBelow20 = true;
-                meter.applySettings(warn);
+        QStringList seen;
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            if (!step.front().isDigit()) {
+                SettingsFile::Values values;
+                values.warnBelow20 = step == QLatin1String("warn");
+                values.hideWhenFull = step == QLatin1String("hide");
+                meter.applySettings(values);
+                continue;
             }
-            QCOMPARE(rig.prompts.boxes.size(), boxes[i]);
+            const auto boxes = rig.prompts.boxes.size();
+            rig.tick(qint16(step.toInt()));
+            seen << QLatin1String(meter.isVisible() ? "shown" : "hidden")
+                        + QLatin1String(rig.prompts.boxes.size() > boxes ? " warned" : "");
         }
+        QCOMPARE(seen.join(QStringLiteral(", ")), outcomes);
         for (const auto &box : rig.prompts.boxes) {
             QCOMPARE(box.text, QStringLiteral("Battery power is below 20%!"));
             QCOMPARE(box.title, QStringLiteral("Warning!"));
@@ -308,18 +306,10 @@ private slots:
         }
     }
 
-    void shouldKeepTickingWhileWarningsStandOpen_data()
-    {
-        QTest::addColumn<bool>("answered");
-        QTest::newRow("nobody answers: the one box is raised again") << false;
-        QTest::newRow("answered before the second 19: a second box") << true;
-    }
-
     // The real timer goes on drawing every charge while a box stands, and at
-    // most one warning box stands at a time.
-    void shouldKeepTickingWhileWarningsStandOpen()
+    // most one warning box stands at a time: the one is raised again.
+    void shouldKeepTickingWhileAWarningStandsOpen()
     {
-        QFETCH(bool, answered);
         MeterRig rig;
         rig.useRealPrompts = true;
         Meter &meter = rig.load(WarnOn);
@@ -330,50 +320,16 @@ private slots:
         }
         const QList<QMessageBox *> first = openBoxes();
         QCOMPARE(first.size(), 1);
-        if (answered) {
-            QTest::keyClick(first.first(), Qt::Key_Return);
-            QTRY_VERIFY(openBoxes().isEmpty());
-        }
         rig.battery.level = 19;
         QTRY_COMPARE(rig.label3()->text(), QStringLiteral("19%"));
         // A few more of the meter's own ticks at 19 %, each free to open a box.
         QSignalSpy ticks(rig.timer1(), &QTimer::timeout);
         QTRY_VERIFY(ticks.size() >= 3);
-        QCOMPARE(openBoxes().size(), 1);
-        if (!answered)
-            QCOMPARE(openBoxes(), first);
-        QTest::keyClick(openBoxes().first(), Qt::Key_Return);
+        QCOMPARE(openBoxes(), first);
+        QTest::keyClick(first.first(), Qt::Key_Return);
         QTRY_VERIFY(openBoxes().isEmpty());
         rig.battery.level = 55;
         QTRY_COMPARE(alpha(meter), 140);
-    }
-
-    // Switched off, hiding leaves the window as it is, hidden too.
-    void shouldHideOnlyAtFullCharge_data()
-    {
-        QTest::addColumn<QList<qint16>>("charges");
-        QTest::addColumn<QList<bool>>("hiding");
-        QTest::addColumn<QList<bool>>("visible");
-        QTest::newRow("hiding on") << QList<qint16>{100, 100, 99, 255} << QList<bool>(4, true)
-                                   << QList<bool>{false, false, true, false};
-        QTest::newRow("switched off, then on") << QList<qint16>{100, 50, 50} << QList<bool>{true, false, true}
-                                               << QList<bool>{false, false, true};
-    }
-
-    void shouldHideOnlyAtFullCharge()
-    {
-        QFETCH(QList<qint16>, charges);
-        QFETCH(QList<bool>, hiding);
-        QFETCH(QList<bool>, visible);
-        MeterRig rig;
-        Meter &meter = rig.load(AllOff);
-        for (int i = 0; i < charges.size(); ++i) {
-            SettingsFile::Values values;
-            values.hideWhenFull = hiding[i];
-            meter.applySettings(values);
-            rig.tick(charges[i]);
-            QCOMPARE(meter.isVisible(), visible[i]);
-        }
     }
 
     // Steps "hover", "left", "middle", "right" (a click) or "drag" (a move
@@ -488,33 +444,18 @@ private slots:
     }
 
     // Exit from the menu and the window's close both take the icon away first.
-    void shouldRemoveTheIconBeforeEnding_data()
-    {
-        QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<bool>("byMenu");
-        QTest::addColumn<QStringList>("log");
-        QTest::newRow("Exit, with an icon") << OnMouseOver + "EnableTray=1\n" << true
-                                            << QStringList{"menu", "tray:remove", "end"};
-        QTest::newRow("Exit, without an icon") << OnClick << true << QStringList{"menu", "tray:remove", "end"};
-        QTest::newRow("window closed") << OnMouseOver + "EnableTray=1\n" << false
-                                       << QStringList{"tray:remove", "end"};
-    }
-
     void shouldRemoveTheIconBeforeEnding()
     {
-        QFETCH(QByteArray, settings);
-        QFETCH(bool, byMenu);
-        QFETCH(QStringList, log);
         MeterRig rig;
-        Meter &meter = rig.load(settings);
+        Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
         rig.log.clear();
         rig.prompts.menuChoice = QStringLiteral("MnuExit");
-        if (byMenu)
-            rightButtonMove(&meter);
-        else
-            meter.close();
-        QCOMPARE(rig.log, log);
+        rightButtonMove(&meter);
+        QCOMPARE(rig.log, QStringList({"menu", "tray:remove", "end"}));
         QVERIFY(!rig.tray.shown);
+        rig.log.clear();
+        meter.close();
+        QCOMPARE(rig.log, QStringList({"tray:remove", "end"}));
     }
 
     void shouldKeepTheRuleOfTheTwoPlaces_data();

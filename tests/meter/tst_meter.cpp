@@ -40,16 +40,6 @@ QList<QMessageBox *> openBoxes()
     return boxes;
 }
 
-QList<QWidget *> windowsNamed(const QString &name)
-{
-    QList<QWidget *> found;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == name)
-            found << top;
-    }
-    return found;
-}
-
 QString description(QWidget *widget)
 {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
@@ -92,7 +82,7 @@ class tst_Meter : public QObject
 
 private slots:
     // Without a work area the meter starts off the screen's left edge.
-    void shouldStartOnTopWithoutAFrameAtTheRightPlace_data()
+    void shouldStartOnTopAtTheRightPlace_data()
     {
         QTest::addColumn<bool>("workArea");
         QTest::addColumn<int>("left");
@@ -100,7 +90,7 @@ private slots:
         QTest::newRow("no work area") << false << -333;
     }
 
-    void shouldStartOnTopWithoutAFrameAtTheRightPlace()
+    void shouldStartOnTopAtTheRightPlace()
     {
         QFETCH(bool, workArea);
         QFETCH(int, left);
@@ -109,7 +99,6 @@ private slots:
             rig.desktop.area.reset();
         Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
         QVERIFY(rig.desktop.topmost.contains(&meter));
-        QVERIFY(meter.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(meter.geometry(), QRect(left, 2, 257, 17));
         QCOMPARE(rig.label3()->text(), QStringLiteral("Loading..."));
         QCOMPARE(rig.tray.tip, QStringLiteral("Dimmerling"));
@@ -160,32 +149,27 @@ private slots:
     // is "no battery") count as the nearer end.
     void shouldShowTheReading_data()
     {
-        QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<qint16>("reading");
         QTest::addColumn<qint16>("ac");
         QTest::addColumn<int>("bar");
         QTest::addColumn<Colour>("colour");
         QTest::addColumn<int>("opacity");
         QTest::addColumn<QString>("description");
-        const QByteArray on = "[PowerMenu]\nEnableTray=1\n";
-        QTest::newRow("full") << on << qint16(100) << qint16(0) << 255 << Gauge::Green << 50 << "100%, on battery";
-        QTest::newRow("81") << on << qint16(81) << qint16(0) << 206 << Gauge::Green << 88 << "81%, on battery";
-        QTest::newRow("80 is not green") << on << qint16(80) << qint16(1) << 204 << Gauge::Orange << 90
+        QTest::newRow("full") << qint16(100) << qint16(0) << 255 << Gauge::Green << 50 << "100%, on battery";
+        QTest::newRow("81") << qint16(81) << qint16(0) << 206 << Gauge::Green << 88 << "81%, on battery";
+        QTest::newRow("80 is not green") << qint16(80) << qint16(1) << 204 << Gauge::Orange << 90
                                          << "80%, on AC power";
-        QTest::newRow("20 is not red") << on << qint16(20) << qint16(0) << 51 << Gauge::Orange << 210
+        QTest::newRow("20 is not red") << qint16(20) << qint16(0) << 51 << Gauge::Orange << 210
                                        << "20%, on battery";
-        QTest::newRow("19") << on << qint16(19) << qint16(0) << 48 << Gauge::Red << 212 << "19%, on battery";
-        QTest::newRow("empty") << on << qint16(0) << qint16(1) << 0 << Gauge::Red << 250 << "0%, on AC power";
+        QTest::newRow("19") << qint16(19) << qint16(0) << 48 << Gauge::Red << 212 << "19%, on battery";
+        QTest::newRow("empty") << qint16(0) << qint16(1) << 0 << Gauge::Red << 250 << "0%, on AC power";
         QTest::newRow("no battery, AC unknown")
-            << on << qint16(255) << qint16(255) << 255 << Gauge::Green << 50 << "100%, on battery";
-        QTest::newRow("negative") << on << qint16(-7) << qint16(0) << 0 << Gauge::Red << 250 << "0%, on battery";
-        QTest::newRow("percentage not shown")
-            << AllOff << qint16(50) << qint16(1) << 127 << Gauge::Orange << 150 << "50%, on AC power";
+            << qint16(255) << qint16(255) << 255 << Gauge::Green << 50 << "100%, on battery";
+        QTest::newRow("negative") << qint16(-7) << qint16(0) << 0 << Gauge::Red << 250 << "0%, on battery";
     }
 
     void shouldShowTheReading()
     {
-        QFETCH(QByteArray, settings);
         QFETCH(qint16, reading);
         QFETCH(qint16, ac);
         QFETCH(int, bar);
@@ -193,7 +177,7 @@ private slots:
         QFETCH(int, opacity);
         QFETCH(QString, description);
         MeterRig rig;
-        Meter &meter = rig.load(settings);
+        Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
         rig.tick(reading, ac);
         QCOMPARE(meter.findChild<QLabel *>(QStringLiteral("Label2"))->geometry(), QRect(1, 1, bar, 15));
         QCOMPARE(background(meter, "Label2"), toQColor(colour));

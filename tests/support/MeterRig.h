@@ -19,6 +19,17 @@
 
 #include <memory>
 
+// The visible top-level windows of that name.
+inline QList<QWidget *> windowsNamed(const QString &name)
+{
+    QList<QWidget *> found;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == name && top->isVisible())
+            found << top;
+    }
+    return found;
+}
+
 // A meter on the fake platform, in a folder of its own, or with the real
 // desktop or the real boxes and menus when a test asks before load. The
 // timer is stopped after load, so each test lets it tick once at a time, or

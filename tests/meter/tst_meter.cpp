@@ -29,13 +29,12 @@ QColor background(const Meter &meter, const char *label)
     return meter.findChild<QLabel *>(QLatin1String(label))->palette().color(QPalette::Window);
 }
 
-// The message boxes on the screen, oldest first.
 QList<QMessageBox *> openBoxes()
 {
     QList<QMessageBox *> boxes;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
-            boxes.prepend(box);
+            boxes << box;
     }
     return boxes;
 }
@@ -48,13 +47,6 @@ QString description(QWidget *widget)
 int alpha(const Meter &meter)
 {
     return qRound(meter.windowOpacity() * 255);
-}
-
-void rightButtonMove(QWidget *target)
-{
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
-                     Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
 }
 
 struct PaintCounter : QObject
@@ -352,7 +344,7 @@ private slots:
             if (action == QLatin1String("hover"))
                 QTest::mouseMove(target, QPoint(100, 5));
             else if (action == QLatin1String("drag"))
-                rightButtonMove(target);
+                moveOver(target, Qt::RightButton);
             else
                 QTest::mouseClick(target, action == QLatin1String("left")    ? Qt::LeftButton
                                           : action == QLatin1String("right") ? Qt::RightButton
@@ -434,7 +426,7 @@ private slots:
         Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
         rig.log.clear();
         rig.prompts.menuChoice = QStringLiteral("MnuExit");
-        rightButtonMove(&meter);
+        moveOver(&meter, Qt::RightButton);
         QCOMPARE(rig.log, QStringList({"menu", "tray:remove", "end"}));
         QVERIFY(!rig.tray.shown);
         rig.log.clear();

@@ -3,7 +3,6 @@
 #include "settings/SettingsFile.h"
 
 #include <QAccessible>
-#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>

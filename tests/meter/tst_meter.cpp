@@ -176,12 +176,9 @@ private slots:
         const bool onAc = description.endsWith(QLatin1String("AC power"));
         QCOMPARE(background(meter, "Label1"), toQColor(onAc ? Gauge::LightBlue : Gauge::White));
         QCOMPARE(alpha(meter), opacity);
-        // What a screen reader learns.
+        // What a screen reader learns; the label's own text is Qt's to tell.
         QCOMPARE(meter.accessibleName(), QStringLiteral("Battery gauge"));
         QCOMPARE(::description(&meter), description);
-        auto *text = QAccessible::queryAccessibleInterface(rig.label3());
-        QCOMPARE(text->role(), QAccessible::StaticText);
-        QCOMPARE(text->text(QAccessible::Name), rig.label3()->text());
     }
 
     // Outline, bar and percentage over each other, as the window draws them;

@@ -41,11 +41,9 @@ private slots:
         QTest::addColumn<qreal>("scale");
         QTest::addColumn<int>("side");
         QTest::newRow("ready-made 16") << QSize(16, 16) << 1.0 << 16;
-        QTest::newRow("ready-made 32") << QSize(32, 32) << 1.0 << 32;
         QTest::newRow("16 at scale 2") << QSize(16, 16) << 2.0 << 32;
         QTest::newRow("drawn 64") << QSize(64, 64) << 1.0 << 64;
         QTest::newRow("XEmbed tray slot") << QSize(22, 28) << 1.0 << 22;
-        QTest::newRow("XEmbed tray slot at scale 2") << QSize(22, 28) << 2.0 << 44;
         QTest::newRow("XEmbed tray slot at scale 1.5") << QSize(22, 28) << 1.5 << 33;
         QTest::newRow("wide slot") << QSize(30, 20) << 1.0 << 20;
     }

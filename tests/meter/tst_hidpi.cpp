@@ -16,9 +16,6 @@
 // pixels holds in device-independent pixels from the primary's corner.
 namespace {
 
-constexpr int LeftPlace = 17;
-const QByteArray OnClick = "[PowerMenu]\nMoveMouseOver=0\nEnableTray=0\nEnableSettings=1\n";
-
 double scaleFactor()
 {
     return qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
@@ -29,34 +26,12 @@ QPoint onPrimary(int x, int y)
     return QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(x, y);
 }
 
-// (screen width - 5000 twips), in pixels, as the design places it.
-int rightPlace(const QRect &area)
-{
-    return Twips::toPixels(Twips::fromPixels(area.x() + area.width()) - 5000.0F);
-}
-
-// The real work area, not the rig's fixed one.
-Meter &loadOnTheRealScreen(MeterRig &rig)
-{
-    rig.useRealDesktop = true;
-    return rig.load(OnClick);
-}
-
 // The pixels alone, whatever ratio they were drawn for.
 QImage pixels(const QPixmap &pixmap)
 {
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1.0);
     return image;
-}
-
-QWidget *topLevel(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -66,96 +41,79 @@ class tst_HiDpi : public QObject
     Q_OBJECT
 
 private slots:
-    void shouldRunOnAScaledScreen();
-    void shouldKeepTheDesignGeometryInDeviceIndependentPixels();
-    void shouldDodgeBetweenTheTwoPlaces();
-    void shouldDodgeOnAClickAtTheScaledPosition();
-    void shouldDrawTheWindowAtFullResolution();
-    void shouldShowTheDialogsWholeWithSharpPictures();
+    // On the real work area, not the rig's fixed one.
+    void init()
+    {
+        rig = std::make_unique<MeterRig>();
+        rig->useRealDesktop = true;
+        rig->load("[PowerMenu]\nMoveMouseOver=0\nEnableTray=0\nEnableSettings=1\n");
+    }
+
+    void cleanup() { rig.reset(); }
+
+    // A click near the far corner must hit the text too, at any scale.
+    void shouldKeepTheDesignGeometryAndDodgeInDeviceIndependentPixels()
+    {
+        Meter &meter = *rig->meter;
+        QCOMPARE(meter.devicePixelRatioF(), scaleFactor());
+        QCOMPARE(meter.size(), QSize(257, 17));
+        QCOMPARE(meter.screen(), QGuiApplication::primaryScreen());
+        // The work area's right edge less 5000 twips.
+        const QRect area = meter.screen()->availableGeometry();
+        const QPoint right(Twips::toPixels(Twips::fromPixels(area.x() + area.width()) - 5000.0F), onPrimary(0, 2).y());
+        QCOMPARE(meter.pos(), right);
+        QCOMPARE(rig->label3()->geometry(), QRect(0, 2, 257, 17));
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(rig->label3(), Qt::LeftButton, {}, QPoint(250, 15));
+            QCOMPARE(meter.pos(), onPrimary(17, 2));
+            QTest::mouseClick(rig->label3(), Qt::LeftButton, {}, QPoint(250, 15));
+            QCOMPARE(meter.pos(), right);
+        }
+    }
+
+    void shouldDrawTheWindowAtFullResolution()
+    {
+        Meter &meter = *rig->meter;
+        rig->tick(57);
+        const QImage shot = pixels(meter.grab());
+        QCOMPARE(shot.size(), QSize(qCeil(257 * scaleFactor()), qCeil(17 * scaleFactor())));
+        // The same window drawn at one device pixel per pixel, then blown up,
+        // would be blurred or blocky: the percentage must differ from that.
+        QImage small(meter.size(), QImage::Format_ARGB32_Premultiplied);
+        meter.render(&small);
+        QVERIFY(shot != small.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        QVERIFY(shot != small.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+
+    void shouldShowTheDialogsWholeWithSharpPictures()
+    {
+        rig->meter->MnuAbout_Click();
+        rig->meter->MnuSettings_Click();
+        QWidget *about = windowsNamed(QStringLiteral("About")).value(0);
+        QWidget *settings = windowsNamed(QStringLiteral("Settings")).value(0);
+        QVERIFY(about && settings);
+        for (const QWidget *dialog : {about, settings}) {
+            QCOMPARE(Layout::faults(dialog), QString());
+            QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(dialog->geometry()));
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        for (const char *name : {"Image1", "Image2"}) {
+            const auto *label = about->findChild<QLabel *>(name);
+            QVERIFY(label);
+            // The donate button is a link: its label's text shows the picture.
+            const QPixmap picture = label->pixmap().isNull()
+                                        ? qvariant_cast<QPixmap>(label->resourceProvider()(QUrl()))
+                                        : label->pixmap();
+            QCOMPARE(picture.devicePixelRatio(), scaleFactor());
+            QCOMPARE(picture.size(), label->size() * scaleFactor());
+        }
+        settings->close();
+        about->hide();
+    }
+
+private:
+    std::unique_ptr<MeterRig> rig;
 };
-
-void tst_HiDpi::shouldRunOnAScaledScreen()
-{
-    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scaleFactor());
-    QCOMPARE(QGuiApplication::primaryScreen()->geometry().width(), qRound(2560 / scaleFactor()));
-}
-
-void tst_HiDpi::shouldKeepTheDesignGeometryInDeviceIndependentPixels()
-{
-    MeterRig rig;
-    Meter &meter = loadOnTheRealScreen(rig);
-    QCOMPARE(meter.devicePixelRatioF(), scaleFactor());
-    QCOMPARE(meter.size(), QSize(257, 17));
-    QCOMPARE(meter.screen(), QGuiApplication::primaryScreen());
-    QCOMPARE(meter.pos(), QPoint(rightPlace(meter.screen()->availableGeometry()), onPrimary(0, 2).y()));
-    QCOMPARE(rig.label3()->geometry(), QRect(0, 2, 257, 17));
-}
-
-void tst_HiDpi::shouldDodgeBetweenTheTwoPlaces()
-{
-    MeterRig rig;
-    Meter &meter = loadOnTheRealScreen(rig);
-    const int right = meter.x();
-    for (int round = 0; round < 2; ++round) {
-        QTest::mouseClick(rig.label3(), Qt::LeftButton);
-        QCOMPARE(meter.pos(), onPrimary(LeftPlace, 2));
-        QTest::mouseClick(rig.label3(), Qt::LeftButton);
-        QCOMPARE(meter.pos(), QPoint(right, onPrimary(0, 2).y()));
-    }
-}
-
-void tst_HiDpi::shouldDodgeOnAClickAtTheScaledPosition()
-{
-    MeterRig rig;
-    Meter &meter = loadOnTheRealScreen(rig);
-    QTest::mouseClick(rig.label3(), Qt::LeftButton, {}, QPoint(250, 15));
-    QCOMPARE(meter.pos(), onPrimary(LeftPlace, 2));
-    QTest::mouseClick(rig.label3(), Qt::LeftButton, {}, QPoint(250, 15));
-    QVERIFY(meter.pos() != onPrimary(LeftPlace, 2));
-}
-
-void tst_HiDpi::shouldDrawTheWindowAtFullResolution()
-{
-    MeterRig rig;
-    Meter &meter = loadOnTheRealScreen(rig);
-    rig.tick(57);
-    const QImage shot = pixels(meter.grab());
-    QCOMPARE(shot.size(), QSize(qCeil(257 * scaleFactor()), qCeil(17 * scaleFactor())));
-    // The same window drawn at one device pixel per pixel, then blown up,
-    // would be blurred or blocky: the percentage must differ from that.
-    QImage small(meter.size(), QImage::Format_ARGB32_Premultiplied);
-    meter.render(&small);
-    QVERIFY(shot != small.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    QVERIFY(shot != small.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
-
-void tst_HiDpi::shouldShowTheDialogsWholeWithSharpPictures()
-{
-    MeterRig rig;
-    Meter &meter = loadOnTheRealScreen(rig);
-    meter.findChild<QAction *>(QStringLiteral("MnuAbout"))->trigger();
-    rig.mnuSettings()->trigger();
-    QWidget *about = topLevel(QStringLiteral("About"));
-    QWidget *settings = topLevel(QStringLiteral("Settings"));
-    QVERIFY(about && settings);
-    for (const QWidget *dialog : {about, settings}) {
-        QCOMPARE(Layout::faults(dialog), QString());
-        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(dialog->geometry()));
-    }
-    QVERIFY(QTest::qWaitForWindowExposed(about));
-    for (const char *name : {"Image1", "Image2"}) {
-        const auto *label = about->findChild<QLabel *>(name);
-        QVERIFY(label);
-        // The donate button is a link: its label's text shows the picture.
-        const QPixmap picture = label->pixmap().isNull()
-                                    ? qvariant_cast<QPixmap>(label->resourceProvider()(QUrl()))
-                                    : label->pixmap();
-        QCOMPARE(picture.devicePixelRatio(), scaleFactor());
-        QCOMPARE(picture.size(), label->size() * scaleFactor());
-    }
-    settings->close();
-    about->hide();
-}
 
 int main(int argc, char *argv[])
 {

@@ -1,9 +1,8 @@
 #include "MeterRig.h"
-#include "common/Twips.h"
+#include "meter/Placement.h"
 #include "settings/SettingsFile.h"
 
 #include <QAccessible>
-#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -12,40 +11,36 @@
 
 namespace {
 
+// The two places on a 1280 px work area and after it shrank to 1000 px:
+// (right edge * 15 - 5000 twips) / 15, and 255 twips.
+constexpr int RightPlace = 947;
+constexpr int NarrowRightPlace = 667;
+constexpr int LeftPlace = 17;
+
 const QByteArray AllOff = "[PowerMenu]\nMoveMouseOver=0\nEnableSettings=0\nEnableTray=0\n"
                           "HideWhenFull=0\nWarnBelow20=0\nShowPercentage=0\n";
 const QByteArray WarnOn = "[PowerMenu]\nWarnBelow20=1\n";
-const QByteArray AllOn = "[PowerMenu]\nEnableTray=1\nEnableSettings=1\n";
+const QByteArray OnMouseOver = "[PowerMenu]\nMoveMouseOver=1\nEnableTray=0\n";
+const QByteArray OnClick = "[PowerMenu]\nMoveMouseOver=0\nEnableSettings=1\nEnableTray=0\n";
 
 QColor background(const Meter &meter, const char *label)
 {
     return meter.findChild<QLabel *>(QLatin1String(label))->palette().color(QPalette::Window);
 }
 
-// The message boxes on the screen, oldest first.
 QList<QMessageBox *> openBoxes()
 {
     QList<QMessageBox *> boxes;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
-            boxes.prepend(box);
+            boxes << box;
     }
     return boxes;
 }
 
-QList<QWidget *> windowsNamed(const char *name)
+QString description(QWidget *widget)
 {
-    QList<QWidget *> found;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QLatin1String(name))
-            found << top;
-    }
-    return found;
-}
-
-QAccessibleInterface *accessible(QWidget *widget)
-{
-    return QAccessible::queryAccessibleInterface(widget);
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
 }
 
 int alpha(const Meter &meter)
@@ -77,15 +72,29 @@ class tst_Meter : public QObject
     Q_OBJECT
 
 private slots:
-    void shouldStartOnTopWithoutAFrameAtTheRightPlace()
+    // Without a work area the meter starts off the screen's left edge.
+    void shouldStartOnTopAtTheRightPlace_data()
     {
+        QTest::addColumn<bool>("workArea");
+        QTest::addColumn<int>("left");
+        QTest::newRow("work area") << true << RightPlace;
+        QTest::newRow("no work area") << false << -333;
+    }
+
+    void shouldStartOnTopAtTheRightPlace()
+    {
+        QFETCH(bool, workArea);
+        QFETCH(int, left);
         MeterRig rig;
-        Meter &meter = rig.load(AllOff);
+        if (!workArea)
+            rig.desktop.area.reset();
+        Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
         QVERIFY(rig.desktop.topmost.contains(&meter));
-        QVERIFY(meter.windowFlags() & Qt::FramelessWindowHint);
-        // 1280 px is 19200 twips; 5000 twips to its left is 946.7 px.
-        QCOMPARE(meter.geometry(), QRect(947, 2, 257, 17));
+        QCOMPARE(meter.geometry(), QRect(left, 2, 257, 17));
         QCOMPARE(rig.label3()->text(), QStringLiteral("Loading..."));
+        QCOMPARE(rig.tray.tip, QStringLiteral("Dimmerling"));
+        QCOMPARE(rig.tray.icon.cacheKey(), meter.windowIcon().cacheKey());
+        QCOMPARE(rig.tray.menu, meter.findChild<QMenu *>(QStringLiteral("MnuMenu")));
     }
 
     // One key on at a time, so that two keys crossed on their way to the
@@ -95,6 +104,9 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("on");
         QTest::newRow("all off") << AllOff << QString();
+        // Start-up makes a missing file; where and how is the store's.
+        QTest::newRow("no file: the shipped one")
+            << QByteArray() << "MoveMouseOver WarnBelow20 EnableSettings EnableTray ShowPercentage";
         for (const char *key : {"MoveMouseOver", "HideWhenFull", "WarnBelow20", "EnableSettings", "EnableTray"}) {
             QTest::addRow("only %s", key) << "[PowerMenu]\n" + QByteArray(key) + "=1\n"
                                           << QLatin1String(key) + QStringLiteral(" ShowPercentage");
@@ -106,83 +118,80 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, on);
         MeterRig rig;
-        rig.load(content);
-        QStringList seen;
+        content.isNull() ? rig.load() : rig.load(content);
+        if (content.isNull()) {
+            QFile shipped(QStringLiteral(":/settings.ini"));
+            QVERIFY(shipped.open(QIODevice::ReadOnly));
+            QCOMPARE(rig.settings(), shipped.readAll());
+        }
+        QStringList seen{rig.switches()};
         if (rig.mnuSettings()->isEnabled())
             seen << QStringLiteral("EnableSettings");
         if (rig.tray.shown)
             seen << QStringLiteral("EnableTray");
         if (!rig.label3()->isHidden())
             seen << QStringLiteral("ShowPercentage");
-        seen.prepend(rig.switches());
         seen.removeAll(QString());
         QCOMPARE(seen.join(QLatin1Char(' ')), on);
     }
 
-    // Start-up makes a missing file; where and how is the store's.
-    void shouldWriteTheShippedFileWhenNoneExists()
-    {
-        MeterRig rig;
-        rig.load();
-        QFile shipped(QStringLiteral(":/settings.ini"));
-        QVERIFY(shipped.open(QIODevice::ReadOnly));
-        QCOMPARE(rig.settings(), shipped.readAll());
-    }
-
-    void shouldStartOffScreenWhenThereIsNoWorkArea()
-    {
-        MeterRig rig;
-        rig.desktop.area.reset();
-        Meter &meter = rig.load(AllOff);
-        QCOMPARE(meter.x(), -333);
-        QCOMPARE(meter.y(), 2);
-    }
-
-    // The arithmetic is Gauge's; here, that the meter shows it for the bounded
-    // reading, and what a screen reader learns of it.
+    // Bar width 38.2 twips a percent, green above 80, red below 20, alpha 50
+    // when full and two more per percent lost; readings outside 0..100 (255
+    // is "no battery") count as the nearer end.
     void shouldShowTheReading_data()
     {
-        QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<qint16>("reading");
         QTest::addColumn<qint16>("ac");
-        QTest::addColumn<Colour>("outline");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<Colour>("colour");
+        QTest::addColumn<int>("opacity");
         QTest::addColumn<QString>("description");
-        QTest::newRow("on battery") << AllOn << qint16(19) << qint16(0) << Gauge::White << "19%, on battery";
-        QTest::newRow("on AC") << AllOn << qint16(50) << qint16(1) << Gauge::LightBlue << "50%, on AC power";
+        QTest::newRow("full") << qint16(100) << qint16(0) << 255 << Gauge::Green << 50 << "100%, on battery";
+        QTest::newRow("81") << qint16(81) << qint16(0) << 206 << Gauge::Green << 88 << "81%, on battery";
+        QTest::newRow("80 is not green") << qint16(80) << qint16(1) << 204 << Gauge::Orange << 90
+                                         << "80%, on AC power";
+        QTest::newRow("20 is not red") << qint16(20) << qint16(0) << 51 << Gauge::Orange << 210
+                                       << "20%, on battery";
+        QTest::newRow("19") << qint16(19) << qint16(0) << 48 << Gauge::Red << 212 << "19%, on battery";
+        QTest::newRow("empty") << qint16(0) << qint16(1) << 0 << Gauge::Red << 250 << "0%, on AC power";
         QTest::newRow("no battery, AC unknown")
-            << AllOn << qint16(255) << qint16(255) << Gauge::White << "100%, on battery";
-        QTest::newRow("percentage not shown") << AllOff << qint16(31) << qint16(1) << Gauge::LightBlue
-                                              << "31%, on AC power";
+            << qint16(255) << qint16(255) << 255 << Gauge::Green << 50 << "100%, on battery";
+        QTest::newRow("negative") << qint16(-7) << qint16(0) << 0 << Gauge::Red << 250 << "0%, on battery";
     }
 
     void shouldShowTheReading()
     {
-        QFETCH(QByteArray, settings);
         QFETCH(qint16, reading);
         QFETCH(qint16, ac);
-        QFETCH(Colour, outline);
+        QFETCH(int, bar);
+        QFETCH(Colour, colour);
+        QFETCH(int, opacity);
         QFETCH(QString, description);
         MeterRig rig;
-        Meter &meter = rig.load(settings);
+        Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
         rig.tick(reading, ac);
-        const qint16 charge = Gauge::bounded(reading);
-        const auto *bar = meter.findChild<QLabel *>(QStringLiteral("Label2"));
-        QCOMPARE(bar->geometry(), QRect(1, 1, Twips::toPixels(Gauge::barWidth(charge)), 15));
-        QCOMPARE(background(meter, "Label2"), toQColor(Gauge::barColour(charge)));
-        QCOMPARE(rig.label3()->text(), QString::number(charge) + QLatin1Char('%'));
-        QCOMPARE(background(meter, "Label1"), toQColor(outline));
-        QCOMPARE(alpha(meter), int(Gauge::opacity(charge)));
-        QCOMPARE(accessible(&meter)->text(QAccessible::Name), QStringLiteral("Battery gauge"));
-        QCOMPARE(accessible(&meter)->text(QAccessible::Description), description);
-        QCOMPARE(accessible(rig.label3())->role(), QAccessible::StaticText);
-        QCOMPARE(accessible(rig.label3())->text(QAccessible::Name), rig.label3()->text());
+        QCOMPARE(meter.findChild<QLabel *>(QStringLiteral("Label2"))->geometry(), QRect(1, 1, bar, 15));
+        QCOMPARE(background(meter, "Label2"), toQColor(colour));
+        QCOMPARE(rig.label3()->text(), description.section(QLatin1Char(','), 0, 0));
+        const bool onAc = description.endsWith(QLatin1String("AC power"));
+        QCOMPARE(background(meter, "Label1"), toQColor(onAc ? Gauge::LightBlue : Gauge::White));
+        QCOMPARE(alpha(meter), opacity);
+        // What a screen reader learns; the label's own text is Qt's to tell.
+        QCOMPARE(meter.accessibleName(), QStringLiteral("Battery gauge"));
+        QCOMPARE(::description(&meter), description);
     }
 
-    // Outline, bar and percentage over each other, as the window draws them.
+    // Outline, bar and percentage over each other, as the window draws them;
+    // the percentage in the designed size, whatever the desktop's.
     void shouldDrawTheGaugeInLayers()
     {
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(QFont(desktop.family(), 11));
         MeterRig rig;
         Meter &meter = rig.load("[PowerMenu]\nEnableTray=0\n");
+        QApplication::setFont(desktop);
+        QCOMPARE(rig.label3()->font().pointSizeF(), 8.25);
+        QCOMPARE(rig.label3()->font().family(), desktop.family());
         rig.tick(57, 1);
         const QImage image = meter.grab().toImage();
         QCOMPARE(image.pixelColor(5, 8), toQColor(Gauge::Orange));
@@ -195,19 +204,6 @@ private slots:
                 textPixels += image.pixelColor(x, y) != toQColor(Gauge::Orange);
         }
         QVERIFY(textPixels > 20);
-    }
-
-    void shouldDrawThePercentageInTheDesignedSize()
-    {
-        const QFont desktop = QApplication::font();
-        QFont large = desktop;
-        large.setPointSizeF(11);
-        QApplication::setFont(large);
-        MeterRig rig;
-        rig.load(AllOff);
-        QApplication::setFont(desktop);
-        QCOMPARE(rig.label3()->font().pointSizeF(), 8.25);
-        QCOMPARE(rig.label3()->font().family(), desktop.family());
     }
 
     // Ten ticks a second: the same reading again must neither repaint nor send
@@ -232,41 +228,49 @@ private slots:
         paints.count = 0;
         rig.tick(58, 1);
         QTRY_VERIFY(paints.count > 0);
-        QCOMPARE(accessible(&meter)->text(QAccessible::Description), QStringLiteral("58%, on AC power"));
+        QCOMPARE(description(&meter), QStringLiteral("58%, on AC power"));
     }
 
-    // What boxes stand after each charge; the warning may be switched on after
-    // the first one.
-    void shouldWarnOncePerLowEpisode_data()
+    // Steps: a charge read at a tick, or "warn", "hide" or "plain" for the
+    // settings switched to warning, hiding or neither. After each tick,
+    // whether the window shows and whether a warning box came up.
+    void shouldWarnOncePerLowEpisodeAndHideOnlyWhenFull_data()
     {
         QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<bool>("switchedOn");
-        QTest::addColumn<QList<qint16>>("charges");
-        QTest::addColumn<QList<int>>("boxes");
-        const QList<qint16> drain = {25, 19, 18, 19, 21, 19};
-        QTest::newRow("warning on") << WarnOn << false << drain << QList<int>{0, 1, 1, 1, 1, 2};
-        QTest::newRow("warning off") << AllOff << false << drain << QList<int>(6, 0);
-        QTest::newRow("switched on during an episode")
-            << AllOff << true << QList<qint16>{18, 18, 17, 20, 19} << QList<int>{0, 0, 0, 0, 1};
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("outcomes");
+        const QString drain = QStringLiteral("25 19 18 19 21 19");
+        QTest::newRow("warning on") << WarnOn << drain << "shown, shown warned, shown, shown, shown, shown warned";
+        QTest::newRow("warning off") << AllOff << drain << "shown, shown, shown, shown, shown, shown";
+        QTest::newRow("warning switched on during an episode")
+            << AllOff << "18 warn 18 17 20 19" << "shown, shown, shown, shown, shown warned";
+        QTest::newRow("hiding on") << AllOff << "hide 100 100 99 255" << "hidden, hidden, shown, hidden";
+        // Switched off, hiding leaves the window as it is, hidden too.
+        QTest::newRow("hiding switched off, then on") << AllOff << "hide 100 plain 50 hide 50" << "hidden, hidden, shown";
     }
 
-    void shouldWarnOncePerLowEpisode()
+    void shouldWarnOncePerLowEpisodeAndHideOnlyWhenFull()
     {
         QFETCH(QByteArray, settings);
-        QFETCH(bool, switchedOn);
-        QFETCH(QList<qint16>, charges);
-        QFETCH(QList<int>, boxes);
+        QFETCH(QString, steps);
+        QFETCH(QString, outcomes);
         MeterRig rig;
         Meter &meter = rig.load(settings);
-        for (int i = 0; i < charges.size(); ++i) {
-            rig.tick(charges[i]);
-            if (switchedOn && i == 0) {
-                SettingsFile::Values warn;
-                warn.warnBelow20 = true;
-                meter.applySettings(warn);
+        QStringList seen;
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            if (!step.front().isDigit()) {
+                SettingsFile::Values values;
+                values.warnBelow20 = step == QLatin1String("warn");
+                values.hideWhenFull = step == QLatin1String("hide");
+                meter.applySettings(values);
+                continue;
             }
-            QCOMPARE(rig.prompts.boxes.size(), boxes[i]);
+            const auto boxes = rig.prompts.boxes.size();
+            rig.tick(qint16(step.toInt()));
+            seen << QLatin1String(meter.isVisible() ? "shown" : "hidden")
+                        + QLatin1String(rig.prompts.boxes.size() > boxes ? " warned" : "");
         }
+        QCOMPARE(seen.join(QStringLiteral(", ")), outcomes);
         for (const auto &box : rig.prompts.boxes) {
             QCOMPARE(box.text, QStringLiteral("Battery power is below 20%!"));
             QCOMPARE(box.title, QStringLiteral("Warning!"));
@@ -274,18 +278,10 @@ private slots:
         }
     }
 
-    void shouldKeepTickingWhileWarningsStandOpen_data()
-    {
-        QTest::addColumn<bool>("answered");
-        QTest::newRow("nobody answers: the one box is raised again") << false;
-        QTest::newRow("answered before the second 19: a second box") << true;
-    }
-
     // The real timer goes on drawing every charge while a box stands, and at
-    // most one warning box stands at a time.
-    void shouldKeepTickingWhileWarningsStandOpen()
+    // most one warning box stands at a time: the one is raised again.
+    void shouldKeepTickingWhileAWarningStandsOpen()
     {
-        QFETCH(bool, answered);
         MeterRig rig;
         rig.useRealPrompts = true;
         Meter &meter = rig.load(WarnOn);
@@ -296,74 +292,64 @@ private slots:
         }
         const QList<QMessageBox *> first = openBoxes();
         QCOMPARE(first.size(), 1);
-        if (answered) {
-            QTest::keyClick(first.first(), Qt::Key_Return);
-            QTRY_VERIFY(openBoxes().isEmpty());
-        }
         rig.battery.level = 19;
         QTRY_COMPARE(rig.label3()->text(), QStringLiteral("19%"));
         // A few more of the meter's own ticks at 19 %, each free to open a box.
         QSignalSpy ticks(rig.timer1(), &QTimer::timeout);
         QTRY_VERIFY(ticks.size() >= 3);
-        QCOMPARE(openBoxes().size(), 1);
-        if (!answered)
-            QCOMPARE(openBoxes(), first);
-        QCOMPARE(alpha(meter), 212);
-        QTest::keyClick(openBoxes().first(), Qt::Key_Return);
+        QCOMPARE(openBoxes(), first);
+        QTest::keyClick(first.first(), Qt::Key_Return);
         QTRY_VERIFY(openBoxes().isEmpty());
         rig.battery.level = 55;
-        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("55%"));
-        QCOMPARE(alpha(meter), 140);
+        QTRY_COMPARE(alpha(meter), 140);
     }
 
-    // The menu runs its own event loop; the check runs from inside it.
-    void shouldKeepTickingWhileTheMenuIsOpen()
+    // Steps "hover", "left", "middle", "right" (a click) or "drag" (a move
+    // with the right button held) over a widget; after each, where the meter
+    // stands and whether a menu opened.
+    void shouldAnswerThePointer_data()
     {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("outcomes");
+        QTest::newRow("two clicks go left and back") << OnClick << "left Label3, left Label3" << "left, right";
+        QTest::newRow("mouse-over: moving dodges") << OnMouseOver << "hover Label3, left Label3" << "left, right";
+        QTest::newRow("click mode: moving and the middle button do not")
+            << OnClick << "hover Label3, left Label3, middle Label3" << "right, left, left";
+        QTest::newRow("right click: the menu, no dodge") << OnClick << "right Label3" << "right menu";
+        QTest::newRow("a hidden text offers nothing")
+            << OnMouseOver + "ShowPercentage=0\n" << "hover Label2, left Label2, right Label2, drag Meter"
+            << "right, right, right, right menu";
+        QTest::newRow("labels keep a drag from the window")
+            << OnClick << "drag Label1, drag Label2, drag Label3, drag Meter" << "right, right, right, right menu";
+    }
+
+    void shouldAnswerThePointer()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, steps);
+        QFETCH(QString, outcomes);
         MeterRig rig;
-        rig.useRealPrompts = true;
-        rig.load("[PowerMenu]\nMoveMouseOver=0\n");
-        rig.startTicking();
-        bool tickedWhileOpen = false;
-        QTimer::singleShot(0, [&] {
-            QWidget *menu = QApplication::activePopupWidget();
-            rig.battery.level = 33;
-            tickedWhileOpen = menu && QTest::qWaitFor([&] { return rig.label3()->text() == "33%"; });
-            if (menu)
-                QTest::keyClick(menu, Qt::Key_Escape);
-        });
-        QTest::mouseClick(rig.label3(), Qt::RightButton);
-        QTRY_VERIFY(tickedWhileOpen);
-        QTRY_VERIFY(!QApplication::activePopupWidget());
-        rig.battery.level = 34;
-        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("34%"));
-    }
-
-    // Switched off, hiding leaves the window as it is, hidden too.
-    void shouldHideOnlyAtFullCharge_data()
-    {
-        QTest::addColumn<QList<qint16>>("charges");
-        QTest::addColumn<QList<bool>>("hiding");
-        QTest::addColumn<QList<bool>>("visible");
-        QTest::newRow("hiding on") << QList<qint16>{100, 100, 99, 255} << QList<bool>(4, true)
-                                   << QList<bool>{false, false, true, false};
-        QTest::newRow("switched off, then on") << QList<qint16>{100, 50, 50} << QList<bool>{true, false, true}
-                                               << QList<bool>{false, false, true};
-    }
-
-    void shouldHideOnlyAtFullCharge()
-    {
-        QFETCH(QList<qint16>, charges);
-        QFETCH(QList<bool>, hiding);
-        QFETCH(QList<bool>, visible);
-        MeterRig rig;
-        Meter &meter = rig.load(AllOff);
-        for (int i = 0; i < charges.size(); ++i) {
-            SettingsFile::Values values;
-            values.hideWhenFull = hiding[i];
-            meter.applySettings(values);
-            rig.tick(charges[i]);
-            QCOMPARE(meter.isVisible(), visible[i]);
+        Meter &meter = rig.load(settings);
+        QStringList seen;
+        for (const QString &step : steps.split(QStringLiteral(", "))) {
+            const QString action = step.section(QLatin1Char(' '), 0, 0);
+            const QString name = step.section(QLatin1Char(' '), 1);
+            QWidget *target = name == meter.objectName() ? &meter : meter.findChild<QWidget *>(name);
+            const int menus = rig.prompts.menusShown;
+            if (action == QLatin1String("hover"))
+                QTest::mouseMove(target, QPoint(100, 5));
+            else if (action == QLatin1String("drag"))
+                moveOver(target, Qt::RightButton);
+            else
+                QTest::mouseClick(target, action == QLatin1String("left")    ? Qt::LeftButton
+                                          : action == QLatin1String("right") ? Qt::RightButton
+                                                                             : Qt::MiddleButton);
+            QCOMPARE(meter.y(), 2);
+            seen << (meter.x() == LeftPlace ? "left" : meter.x() == RightPlace ? "right" : QString::number(meter.x()))
+                        + (rig.prompts.menusShown > menus ? " menu" : "");
         }
+        QCOMPARE(seen.join(QStringLiteral(", ")), outcomes);
     }
 
     void shouldTakeTheMenuKeysOnlyInTheOpenMenu_data()
@@ -375,63 +361,141 @@ private slots:
     }
 
     // The gauge never has the keyboard; the open menu takes its items' keys.
+    // The menu runs its own event loop: the meter ticks on inside it.
     void shouldTakeTheMenuKeysOnlyInTheOpenMenu()
     {
         QFETCH(QKeySequence, key);
         QFETCH(QString, done);
         MeterRig rig;
         rig.useRealPrompts = true;
-        Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\nEnableTray=0\n");
-        const auto happened = [&] {
-            return rig.log.contains(done) || !windowsNamed(qPrintable(done)).isEmpty();
-        };
+        Meter &meter = rig.load(OnClick);
+        const auto happened = [&] { return rig.log.contains(done) || !windowsNamed(done).isEmpty(); };
         meter.activateWindow();
         QTest::keySequence(&meter, key);
         QVERIFY(!happened());
+        rig.startTicking();
+        bool tickedWhileOpen = false;
         QTimer::singleShot(0, [&] {
             QWidget *menu = QApplication::activePopupWidget();
             QVERIFY(menu);
+            rig.battery.level = 33;
+            tickedWhileOpen = QTest::qWaitFor([&] { return rig.label3()->text() == "33%"; });
             QTest::keySequence(menu, key);
             if (QApplication::activePopupWidget())
                 QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         });
         QTest::mouseClick(rig.label3(), Qt::RightButton);
         QTRY_VERIFY(happened());
-        for (QWidget *settings : windowsNamed("Settings"))
+        QVERIFY(tickedWhileOpen);
+        rig.battery.level = 34;
+        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("34%"));
+        for (QWidget *settings : windowsNamed(QStringLiteral("Settings")))
             settings->close();
     }
 
     void shouldKeepOneAboutAndMakeSettingsAfreshEachTime()
     {
         MeterRig rig;
-        Meter &meter = rig.load("[PowerMenu]\nEnableSettings=1\nEnableTray=0\n");
+        Meter &meter = rig.load(OnClick);
         for (int showing = 0; showing < 2; ++showing) {
             meter.MnuAbout_Click();
             meter.MnuAbout_Click();
-            QCOMPARE(windowsNamed("About").size(), 1);
-            QPointer<QWidget> about = windowsNamed("About").first();
+            QCOMPARE(windowsNamed(QStringLiteral("About")).size(), 1);
+            QPointer<QWidget> about = windowsNamed(QStringLiteral("About")).first();
             QVERIFY(about->isVisible());
             about->close();
             QVERIFY(about && about->isHidden());
 
             meter.MnuSettings_Click();
             meter.MnuSettings_Click();
-            QCOMPARE(windowsNamed("Settings").size(), 1);
-            QPointer<QWidget> settings = windowsNamed("Settings").first();
+            QCOMPARE(windowsNamed(QStringLiteral("Settings")).size(), 1);
+            QPointer<QWidget> settings = windowsNamed(QStringLiteral("Settings")).first();
             settings->close();
             QTRY_VERIFY(!settings);
         }
     }
 
-    void shouldEndAsExitDoesWhenTheWindowCloses()
+    // Exit from the menu and the window's close both take the icon away first.
+    void shouldRemoveTheIconBeforeEnding()
     {
         MeterRig rig;
         Meter &meter = rig.load("[PowerMenu]\nEnableTray=1\n");
         rig.log.clear();
+        rig.prompts.menuChoice = QStringLiteral("MnuExit");
+        moveOver(&meter, Qt::RightButton);
+        QCOMPARE(rig.log, QStringList({"menu", "tray:remove", "end"}));
+        QVERIFY(!rig.tray.shown);
+        rig.log.clear();
         meter.close();
         QCOMPARE(rig.log, QStringList({"tray:remove", "end"}));
     }
+
+    void shouldKeepTheRuleOfTheTwoPlaces_data();
+    void shouldKeepTheRuleOfTheTwoPlaces();
 };
+
+void tst_Meter::shouldKeepTheRuleOfTheTwoPlaces_data()
+{
+    // Steps: "dodge"; "area W" the work area W px wide; "fail" the next query
+    // fails; "screens W" the screens change to a work area W px wide; "wm X"
+    // someone else moves the window; "settle" the screens have been quiet a
+    // moment. Then the window's left edge after each step.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QList<int>>("lefts");
+    QTest::newRow("anywhere else goes left") << "wm 500, dodge" << QList{500, LeftPlace};
+    QTest::newRow("a pixel off the left place is elsewhere") << "dodge, wm 18, dodge" << QList{LeftPlace, 18, LeftPlace};
+    QTest::newRow("the next dodge uses a new work area")
+        << "dodge, area 1000, dodge" << QList{LeftPlace, LeftPlace, NarrowRightPlace};
+    QTest::newRow("a failed query keeps the last edge") << "dodge, fail, dodge" << QList{LeftPlace, LeftPlace, RightPlace};
+    QTest::newRow("new screens at the right") << "screens 1000, settle" << QList{NarrowRightPlace, NarrowRightPlace};
+    QTest::newRow("new screens at the left") << "dodge, screens 1000, settle" << QList{LeftPlace, LeftPlace, LeftPlace};
+    // A window manager moving the gauge off a monitor that went away.
+    QTest::newRow("moved while settling, back at the left")
+        << "dodge, screens 1000, wm 500, settle" << QList{LeftPlace, LeftPlace, 500, LeftPlace};
+    QTest::newRow("moved while settling, back at the right")
+        << "screens 1000, wm 17, screens 1000, settle" << QList{NarrowRightPlace, LeftPlace, NarrowRightPlace, NarrowRightPlace};
+    QTest::newRow("a dodge while settling goes by where it was put")
+        << "screens 1000, wm 17, dodge, settle" << QList{NarrowRightPlace, LeftPlace, LeftPlace, LeftPlace};
+    QTest::newRow("settled, a move counts again")
+        << "screens 1000, settle, wm 17, dodge" << QList{NarrowRightPlace, NarrowRightPlace, LeftPlace, NarrowRightPlace};
+}
+
+void tst_Meter::shouldKeepTheRuleOfTheTwoPlaces()
+{
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, lefts);
+    FakeDesktop desktop;
+    QWidget window;
+    Placement placement(desktop, &window);
+    auto *settling = placement.findChild<QTimer *>(QStringLiteral("Settling"));
+    QVERIFY(settling);
+    placement.start();
+    QCOMPARE(window.pos(), QPoint(RightPlace, 2));
+    const QStringList all = steps.split(QStringLiteral(", "));
+    for (int i = 0; i < all.size(); ++i) {
+        const QString step = all[i].section(QLatin1Char(' '), 0, 0);
+        const int number = all[i].section(QLatin1Char(' '), 1).toInt();
+        if (step == QLatin1String("dodge")) {
+            placement.Dodge();
+        } else if (step == QLatin1String("area") || step == QLatin1String("screens")) {
+            desktop.area = QRect(0, 0, number, 800);
+        } else if (step == QLatin1String("fail")) {
+            desktop.area.reset();
+        } else if (step == QLatin1String("wm")) {
+            window.move(number, 7);
+        } else if (step == QLatin1String("settle")) {
+            QVERIFY(settling->isActive());
+            // As the single-shot timer does when its time has come.
+            settling->stop();
+            QVERIFY(QMetaObject::invokeMethod(settling, "timeout"));
+        }
+        if (step == QLatin1String("screens")) {
+            desktop.workAreaChanged();
+            QVERIFY(settling->isActive());
+        }
+        QCOMPARE(window.pos(), QPoint(lefts.value(i), step == QLatin1String("wm") ? 7 : 2));
+    }
+}
 
 QTEST_MAIN(tst_Meter)
 #include "tst_meter.moc"

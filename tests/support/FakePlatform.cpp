@@ -1,25 +1,23 @@
 #include "FakePlatform.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QWidget>
+
+namespace {
+
+void record(QStringList *log, const QString &event)
+{
+    if (log)
+        log->append(event);
+}
+
+} // namespace
 
 void FakeDesktop::makeTopmost(QWidget *window)
 {
     setGaugeFlags(window);
     topmost.insert(window);
-}
-
-void FakeDesktop::moveTo(QWidget *window, int left, int top)
-{
-    window->move(left, top);
-}
-
-QPoint FakeDesktop::position(const QWidget *window) const
-{
-    return window->pos();
 }
 
 void FakeDesktop::setOpacity(QWidget *window, quint8 alpha)
@@ -31,7 +29,7 @@ void FakeDesktop::setOpacity(QWidget *window, quint8 alpha)
 void FakePrompts::messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed)
 {
     boxes.append({text, style, title});
-    record(QStringLiteral("box:") + text);
+    record(log, QStringLiteral("box:") + text);
     if (closed)
         closed(QMessageBox::Ok);
 }
@@ -39,11 +37,9 @@ void FakePrompts::messageBox(const QString &text, MessageStyle style, const QStr
 void FakePrompts::popupMenu(QMenu *menu)
 {
     ++menusShown;
-    record(QStringLiteral("menu"));
-    if (menuChoice.isEmpty())
-        return;
+    record(log, QStringLiteral("menu"));
     for (QAction *action : menu->actions()) {
-        if (action->objectName() == menuChoice && action->isEnabled())
+        if (!menuChoice.isEmpty() && action->objectName() == menuChoice && action->isEnabled())
             action->trigger();
     }
 }
@@ -51,21 +47,13 @@ void FakePrompts::popupMenu(QMenu *menu)
 bool FakePrompts::openLink(const QUrl &address)
 {
     links.append(address);
-    record(QStringLiteral("link:") + address.toString());
+    record(log, QStringLiteral("link:") + address.toString());
     return linkResult;
-}
-
-void FakePrompts::record(const QString &event) const
-{
-    if (log)
-        log->append(event);
 }
 
 void FakeApplication::endProgram()
 {
-    ++programEnds;
-    if (log)
-        log->append(QStringLiteral("end"));
+    record(log, QStringLiteral("end"));
 }
 
 void FakeTrayIcon::add(const QIcon &newIcon, const QString &newTip, QMenu *newMenu)
@@ -74,14 +62,11 @@ void FakeTrayIcon::add(const QIcon &newIcon, const QString &newTip, QMenu *newMe
     menu = newMenu;
     icon = newIcon;
     tip = newTip;
-    if (log)
-        log->append(QStringLiteral("tray:add"));
+    record(log, QStringLiteral("tray:add"));
 }
 
 void FakeTrayIcon::remove()
 {
     shown = false;
-    ++removals;
-    if (log)
-        log->append(QStringLiteral("tray:remove"));
+    record(log, QStringLiteral("tray:remove"));
 }

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 // Stand-ins for the platform that a test sets and reads. Every call of
 // interest goes to one log, so tests can check the order of events.
@@ -26,8 +27,8 @@ public:
 
     void makeTopmost(QWidget *window) override;
     std::optional<QRect> workArea() const override { return area; }
-    void moveTo(QWidget *window, int left, int top) override;
-    QPoint position(const QWidget *window) const override;
+    void moveTo(QWidget *window, int left, int top) override { window->move(left, top); }
+    QPoint position(const QWidget *window) const override { return window->pos(); }
     void watchScreens(QObject *, std::function<void()> changed) override { workAreaChanged = std::move(changed); }
     void setOpacity(QWidget *window, quint8 alpha) override;
 };
@@ -55,9 +56,6 @@ public:
     void messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed) override;
     void popupMenu(QMenu *menu) override;
     bool openLink(const QUrl &address) override;
-
-private:
-    void record(const QString &event) const;
 };
 
 // A folder the test owns; the program's end recorded.
@@ -65,7 +63,6 @@ class FakeApplication : public Application
 {
 public:
     QString folderPath;
-    int programEnds = 0;
     QStringList *log = nullptr;
 
     QString folder() const override { return folderPath; }
@@ -77,13 +74,8 @@ class FakeBattery : public BatteryStatus
 public:
     qint16 level = 57;
     qint16 ac = 0;
-    int chargeReads = 0;
 
-    qint16 charge() override
-    {
-        ++chargeReads;
-        return level;
-    }
+    qint16 charge() override { return level; }
     qint16 acStatus() override { return ac; }
 };
 
@@ -93,7 +85,6 @@ public:
     bool shown = false;
     QString tip;
     QIcon icon;
-    int removals = 0;
     QMenu *menu = nullptr;
     QStringList *log = nullptr;
 

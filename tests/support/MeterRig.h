@@ -19,6 +19,25 @@
 
 #include <memory>
 
+// The visible top-level windows of that name.
+inline QList<QWidget *> windowsNamed(const QString &name)
+{
+    QList<QWidget *> found;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == name && top->isVisible())
+            found << top;
+    }
+    return found;
+}
+
+// The pointer moved over target with these buttons held.
+inline void moveOver(QWidget *target, Qt::MouseButtons held = Qt::NoButton)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::NoButton, held,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+}
+
 // A meter on the fake platform, in a folder of its own, or with the real
 // desktop or the real boxes and menus when a test asks before load. The
 // timer is stopped after load, so each test lets it tick once at a time, or
@@ -115,9 +134,7 @@ struct MeterRig
         if (!label3()->isVisible())
             return false;
         const int left = meter->x();
-        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), label3()->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(label3(), &move);
+        moveOver(label3());
         return meter->x() != left;
     }
 

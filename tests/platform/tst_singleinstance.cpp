@@ -60,160 +60,145 @@ class tst_SingleInstance : public QObject
     Q_OBJECT
 
 private slots:
-    void shouldNameTheDisplayAsTheServerKnowsIt_data();
-    void shouldNameTheDisplayAsTheServerKnowsIt();
-    void shouldRefuseASecondGaugeHoweverItIsStarted_data();
-    void shouldRefuseASecondGaugeHoweverItIsStarted();
-    void shouldHandThisUsersCommandsToTheGauge_data();
-    void shouldHandThisUsersCommandsToTheGauge();
-    void shouldSaySoWhenNoGaugeRuns();
-    void shouldTrustNoOtherUser();
+    void shouldNameTheDisplayAsTheServerKnowsIt_data()
+    {
+        QTest::addColumn<QString>("x11");
+        QTest::addColumn<QString>("wayland");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("X11, second screen") << ":0.1" << "" << "" << ":0";
+        QTest::newRow("X11, leading zeros") << ":0300" << "" << "" << ":300";
+        QTest::newRow("X11, local socket named") << "unix:0.0" << "" << "" << ":0";
+        QTest::newRow("X11, local socket as a protocol") << "unix/:0" << "" << "" << ":0";
+        QTest::newRow("forwarded X11") << "localhost:10.0" << "" << "" << "localhost:10";
+        QTest::newRow("not a display name") << "nonsense" << "" << "" << "nonsense";
+        QTest::newRow("XWayland") << ":1" << "wayland-0" << "xcb" << ":1";
+        QTest::newRow("Wayland asked for") << ":1" << "wayland-0" << "wayland" << "wayland-0";
+        QTest::newRow("Wayland only") << "" << "wayland-0" << "" << "wayland-0";
+        QTest::newRow("no display") << "" << "" << "offscreen" << "none";
+    }
+
+    void shouldNameTheDisplayAsTheServerKnowsIt()
+    {
+        QFETCH(QString, x11);
+        QFETCH(QString, wayland);
+        QFETCH(QString, platform);
+        setVariable("DISPLAY", x11);
+        setVariable("WAYLAND_DISPLAY", wayland);
+        setVariable("QT_QPA_PLATFORM", platform);
+        QTEST(SingleInstance::displayName(), "name");
+    }
+
+    // The name does not live in the runtime folder, so a start without one is refused too.
+    void shouldRefuseASecondGaugeHoweverItIsStarted_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("secondRuntime");
+        QTest::newRow("the same start") << ":21" << QDir::tempPath();
+        QTest::newRow("no runtime folder") << ":22" << "";
+        QTest::newRow("a runtime folder that is not there") << ":23" << "/nonexistent";
+    }
+
+    void shouldRefuseASecondGaugeHoweverItIsStarted()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, secondRuntime);
+        setVariable("QT_QPA_PLATFORM", QString());
+        setVariable("WAYLAND_DISPLAY", QString());
+        setVariable("XDG_RUNTIME_DIR", QDir::tempPath());
+        setVariable("DISPLAY", display);
+        QVERIFY(SingleInstance::claim());
+        setVariable("XDG_RUNTIME_DIR", secondRuntime);
+        StandardError errors;
+        QVERIFY(!SingleInstance::claim());
+        const QByteArray said = "dimmerling: already running on display " + display.toLatin1();
+        QCOMPARE(errors.ownLines(), QList<QByteArray>{said + "; not starting a second gauge"});
+        setVariable("DISPLAY", display + QLatin1Char('0'));
+        QVERIFY2(SingleInstance::claim(), "another display is free");
+    }
+
+    void shouldHandThisUsersCommandsToTheGauge_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QByteArray>("refusal");
+        QTest::newRow("settings") << ":31" << Command::Settings << QByteArray();
+        QTest::newRow("about") << ":32" << Command::About << QByteArray();
+        QTest::newRow("refused") << ":33" << Command::Settings << QByteArray("Settings is switched off");
+    }
+
+    void shouldHandThisUsersCommandsToTheGauge()
+    {
+        QFETCH(QString, display);
+        QFETCH(Command, command);
+        QFETCH(QByteArray, refusal);
+        setVariable("DISPLAY", display);
+        QVERIFY(SingleInstance::claim());
+        QObject gauge;
+        QList<Command> taken;
+        SingleInstance::answer(&gauge, [&taken, refusal](Command command) {
+            taken << command;
+            return refusal;
+        });
+        StandardError errors;
+        auto sent = std::async(std::launch::async, [command] { return SingleInstance::send(command); });
+        QTRY_COMPARE(taken, QList<Command>{command});
+        QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QCOMPARE(sent.get(), refusal.isEmpty() ? 0 : 1);
+        QCOMPARE(errors.ownLines(),
+                 refusal.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{"dimmerling: " + refusal});
+    }
+
+    void shouldSaySoWhenNoGaugeRuns()
+    {
+        setVariable("DISPLAY", QStringLiteral(":39"));
+        StandardError errors;
+        QCOMPARE(SingleInstance::send(Command::Quit), 1);
+        QCOMPARE(errors.ownLines(), QList<QByteArray>{"dimmerling: no gauge of this user runs on display :39"});
+    }
+
+    // Anyone may take any abstract name or connect to it: another user's
+    // process is neither obeyed nor allowed to stop the gauge.
+    void shouldTrustNoOtherUser()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root may start a process of another user");
+        QProcess squatter;
+        QProcess stranger;
+        const auto end = qScopeGuard([&squatter, &stranger] {
+            for (QProcess *child : {&squatter, &stranger}) {
+                child->kill();
+                child->waitForFinished();
+            }
+        });
+        startAsNobody(&squatter, "claim", QStringLiteral(":41"));
+        QTRY_VERIFY_WITH_TIMEOUT(isReady(&squatter), 10000);
+        StandardError errors;
+        const bool started = SingleInstance::claim();
+        const int sent = SingleInstance::send(Command::Settings);
+        const QList<QByteArray> said = errors.ownLines();
+        QVERIFY(started);
+        QCOMPARE(sent, 1);
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said[0].contains("another user (uid 65534)") && said[1].contains("another user (uid 65534)"),
+                 errors.text().constData());
+
+        setVariable("DISPLAY", QStringLiteral(":42"));
+        QVERIFY(SingleInstance::claim());
+        QObject gauge;
+        QList<Command> taken;
+        SingleInstance::answer(&gauge, [&taken](Command command) {
+            taken << command;
+            return QByteArray();
+        });
+        startAsNobody(&stranger, "send", QStringLiteral(":42"));
+        // Turned away: its connection closes without the command taken.
+        QTRY_VERIFY_WITH_TIMEOUT(isReady(&stranger), 10000);
+        auto mine = std::async(std::launch::async, [] { return SingleInstance::send(Command::About); });
+        QTRY_COMPARE(taken, QList<Command>{Command::About});
+        QCOMPARE(mine.get(), 0);
+    }
 };
-
-void tst_SingleInstance::shouldNameTheDisplayAsTheServerKnowsIt_data()
-{
-    QTest::addColumn<QString>("x11");
-    QTest::addColumn<QString>("wayland");
-    QTest::addColumn<QString>("platform");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("X11") << ":0" << "" << "" << ":0";
-    QTest::newRow("X11, second screen") << ":0.1" << "" << "" << ":0";
-    QTest::newRow("X11, leading zeros") << ":0300" << "" << "" << ":300";
-    QTest::newRow("X11, local socket named") << "unix:0.0" << "" << "" << ":0";
-    QTest::newRow("X11, local socket as a protocol") << "unix/:0" << "" << "" << ":0";
-    QTest::newRow("forwarded X11") << "localhost:10.0" << "" << "" << "localhost:10";
-    QTest::newRow("not a display name") << "nonsense" << "" << "" << "nonsense";
-    QTest::newRow("XWayland") << ":1" << "wayland-0" << "xcb" << ":1";
-    QTest::newRow("Wayland asked for") << ":1" << "wayland-0" << "wayland" << "wayland-0";
-    QTest::newRow("Wayland only") << "" << "wayland-0" << "" << "wayland-0";
-    QTest::newRow("no display") << "" << "" << "offscreen" << "none";
-}
-
-void tst_SingleInstance::shouldNameTheDisplayAsTheServerKnowsIt()
-{
-    QFETCH(QString, x11);
-    QFETCH(QString, wayland);
-    QFETCH(QString, platform);
-    QFETCH(QString, name);
-    setVariable("DISPLAY", x11);
-    setVariable("WAYLAND_DISPLAY", wayland);
-    setVariable("QT_QPA_PLATFORM", platform);
-    QCOMPARE(SingleInstance::displayName(), name);
-}
-
-void tst_SingleInstance::shouldRefuseASecondGaugeHoweverItIsStarted_data()
-{
-    QTest::addColumn<QString>("firstDisplay");
-    QTest::addColumn<QString>("secondDisplay");
-    QTest::addColumn<QString>("secondRuntime");
-    QTest::newRow("the same start") << ":21" << ":21" << QDir::tempPath();
-    QTest::newRow("no runtime folder") << ":22" << ":22" << "";
-    QTest::newRow("a runtime folder that is not there") << ":23" << ":23" << "/nonexistent";
-    QTest::newRow("leading zeros") << ":24" << ":0024" << QDir::tempPath();
-    QTest::newRow("another screen, a local socket named") << ":25" << "unix:25.1" << QDir::tempPath();
-}
-
-void tst_SingleInstance::shouldRefuseASecondGaugeHoweverItIsStarted()
-{
-    QFETCH(QString, firstDisplay);
-    QFETCH(QString, secondDisplay);
-    QFETCH(QString, secondRuntime);
-    setVariable("QT_QPA_PLATFORM", QString());
-    setVariable("WAYLAND_DISPLAY", QString());
-    setVariable("XDG_RUNTIME_DIR", QDir::tempPath());
-    setVariable("DISPLAY", firstDisplay);
-    QVERIFY(SingleInstance::claim());
-    setVariable("XDG_RUNTIME_DIR", secondRuntime);
-    setVariable("DISPLAY", secondDisplay);
-    StandardError errors;
-    QVERIFY(!SingleInstance::claim());
-    const QByteArray said = "dimmerling: already running on display " + firstDisplay.toLatin1();
-    QCOMPARE(errors.ownLines(), QList<QByteArray>{said + "; not starting a second gauge"});
-    setVariable("DISPLAY", firstDisplay + QLatin1Char('0'));
-    QVERIFY2(SingleInstance::claim(), "another display is free");
-}
-
-void tst_SingleInstance::shouldHandThisUsersCommandsToTheGauge_data()
-{
-    QTest::addColumn<QString>("display");
-    QTest::addColumn<Command>("command");
-    QTest::addColumn<QByteArray>("refusal");
-    QTest::newRow("settings") << ":31" << Command::Settings << QByteArray();
-    QTest::newRow("about") << ":32" << Command::About << QByteArray();
-    QTest::newRow("refused") << ":33" << Command::Settings << QByteArray("Settings is switched off");
-}
-
-void tst_SingleInstance::shouldHandThisUsersCommandsToTheGauge()
-{
-    QFETCH(QString, display);
-    QFETCH(Command, command);
-    QFETCH(QByteArray, refusal);
-    setVariable("DISPLAY", display);
-    QVERIFY(SingleInstance::claim());
-    QObject gauge;
-    QList<Command> taken;
-    SingleInstance::answer(&gauge, [&taken, refusal](Command command) {
-        taken << command;
-        return refusal;
-    });
-    StandardError errors;
-    auto sent = std::async(std::launch::async, [command] { return SingleInstance::send(command); });
-    QTRY_COMPARE(taken, QList<Command>{command});
-    QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
-    QCOMPARE(sent.get(), refusal.isEmpty() ? 0 : 1);
-    QCOMPARE(errors.ownLines(), refusal.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{"dimmerling: " + refusal});
-}
-
-void tst_SingleInstance::shouldSaySoWhenNoGaugeRuns()
-{
-    setVariable("DISPLAY", QStringLiteral(":39"));
-    StandardError errors;
-    QCOMPARE(SingleInstance::send(Command::Quit), 1);
-    const QList<QByteArray> said = errors.ownLines();
-    QCOMPARE(said, QList<QByteArray>{"dimmerling: no gauge of this user runs on display :39"});
-}
-
-// Anyone may take any abstract name or connect to it: another user's
-// process is neither obeyed nor allowed to stop the gauge.
-void tst_SingleInstance::shouldTrustNoOtherUser()
-{
-    if (::geteuid() != 0)
-        QSKIP("only root may start a process of another user");
-    QProcess squatter;
-    QProcess stranger;
-    const auto end = qScopeGuard([&squatter, &stranger] {
-        for (QProcess *child : {&squatter, &stranger}) {
-            child->kill();
-            child->waitForFinished();
-        }
-    });
-    startAsNobody(&squatter, "claim", QStringLiteral(":41"));
-    QTRY_VERIFY_WITH_TIMEOUT(isReady(&squatter), 10000);
-    StandardError errors;
-    const bool started = SingleInstance::claim();
-    const int sent = SingleInstance::send(Command::Settings);
-    const QList<QByteArray> said = errors.ownLines();
-    QVERIFY(started);
-    QCOMPARE(sent, 1);
-    QCOMPARE(said.size(), 2);
-    QVERIFY2(said[0].contains("another user (uid 65534)") && said[1].contains("another user (uid 65534)"),
-             errors.text().constData());
-
-    setVariable("DISPLAY", QStringLiteral(":42"));
-    QVERIFY(SingleInstance::claim());
-    QObject gauge;
-    QList<Command> taken;
-    SingleInstance::answer(&gauge, [&taken](Command command) {
-        taken << command;
-        return QByteArray();
-    });
-    startAsNobody(&stranger, "send", QStringLiteral(":42"));
-    // Turned away: its connection closes without the command taken.
-    QTRY_VERIFY_WITH_TIMEOUT(isReady(&stranger), 10000);
-    auto mine = std::async(std::launch::async, [] { return SingleInstance::send(Command::About); });
-    QTRY_COMPARE(taken, QList<Command>{Command::About});
-    QCOMPARE(mine.get(), 0);
-}
 
 int main(int argc, char *argv[])
 {

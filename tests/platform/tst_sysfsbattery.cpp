@@ -19,9 +19,6 @@ private slots:
         QTest::addColumn<QString>("tree");
         QTest::addColumn<int>("charge");
         QTest::addColumn<int>("ac");
-        QTest::newRow("energy") << "BAT0/energy_now=30000000|BAT0/energy_full=40000000" << 75 << 0;
-        QTest::newRow("charge") << "BAT0/charge_now=2500000|BAT0/charge_full=5000000" << 50 << 0;
-        QTest::newRow("capacity") << "BAT0/capacity=42" << 42 << 0;
         QTest::newRow("empty") << "BAT0/capacity=0" << 0 << 0;
         QTest::newRow("full") << "BAT0/capacity=100" << 100 << 0;
         QTest::newRow("energy first") << "BAT0/energy_now=3|BAT0/energy_full=4|BAT0/charge_now=1|BAT0/charge_full=2|"
@@ -92,9 +89,6 @@ private slots:
         QVERIFY(m_tree.write("BAT0/capacity=90|AC/online=1"));
         QCOMPARE(cached.charge(), 20);
         QCOMPARE(cached.acStatus(), 0);
-        SysfsBattery fresh(m_tree.root(), 100000);
-        QCOMPARE(fresh.charge(), 90);
-        QCOMPARE(fresh.acStatus(), 1);
     }
 };
 

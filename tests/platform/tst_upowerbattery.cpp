@@ -123,7 +123,7 @@ private slots:
         QTest::addColumn<QVariantMap>("changed");
         QTest::addColumn<int>("charge");
         QTest::addColumn<int>("ac");
-        QTest::newRow("to the nearest, halves up") << device << deviceInterface << QVariantMap{{"Percentage", 57.5}} << 58 << 1;
+        QTest::newRow("halves round up") << device << deviceInterface << QVariantMap{{"Percentage", 57.5}} << 58 << 1;
         QTest::newRow("on battery") << manager << service << QVariantMap{{"OnBattery", true}} << 50 << 0;
         QTest::newRow("no battery present") << device << deviceInterface
                                             << QVariantMap{{"IsPresent", false}, {"Percentage", 37.0}} << 255 << 1;

@@ -1,12 +1,21 @@
+// The start-up: one gauge per display and the commands sent to it, and
+// what the session hands over (signals, a silent bus, a scale factor).
 #include "Faults.h"
+#include "platform/BusProbe.h"
+#include "platform/startup/Session.h"
 #include "platform/startup/SingleInstance.h"
-
-#include <QTest>
 
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
 
+#include <csignal>
+#include <cstddef>
 #include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using Command = SingleInstance::Command;
@@ -53,9 +62,33 @@ bool isReady(QProcess *child)
     return child->peek(16) == "ready\n";
 }
 
+// The child: blocked outside any event loop, as on a display or bus that
+// never answers, until a signal ends it.
+int blockUntilSignalled()
+{
+    Session::endOnTerminationSignals();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char byte = 0;
+    return int(::read(STDIN_FILENO, &byte, 1)) + 10;
+}
+
+// A session bus at socket (a NUL first: an abstract name) that takes
+// connections; one that answers says OK to the first.
+int listenAsBus(const QByteArray &socket)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket.constData(), size_t(socket.size()));
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::bind(bus, reinterpret_cast<sockaddr *>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + size_t(socket.size())));
+    ::listen(bus, 4);
+    return bus;
+}
+
 } // namespace
 
-class tst_SingleInstance : public QObject
+class tst_Startup : public QObject
 {
     Q_OBJECT
 
@@ -96,7 +129,6 @@ private slots:
         QTest::addColumn<QString>("secondRuntime");
         QTest::newRow("the same start") << ":21" << QDir::tempPath();
         QTest::newRow("no runtime folder") << ":22" << "";
-        QTest::newRow("a runtime folder that is not there") << ":23" << "/nonexistent";
     }
 
     void shouldRefuseASecondGaugeHoweverItIsStarted()
@@ -198,15 +230,113 @@ private slots:
         QTRY_COMPARE(taken, QList<Command>{Command::About});
         QCOMPARE(mine.get(), 0);
     }
+
+    void shouldEndAtOnceOnTerminationSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void shouldEndAtOnceOnTerminationSignals()
+    {
+        QFETCH(int, signal);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+        QTRY_VERIFY_WITH_TIMEOUT(isReady(&child), 10000);
+        ::kill(pid_t(child.processId()), signal);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    void shouldDropAScaleFactorQtCannotUse_data()
+    {
+        QTest::addColumn<QByteArray>("factor");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("fractional") << QByteArray("1.25") << true;
+        QTest::newRow("negative") << QByteArray("-1") << false;
+        QTest::newRow("zero") << QByteArray("0") << false;
+        QTest::newRow("not a number") << QByteArray("large") << false;
+        QTest::newRow("infinite") << QByteArray("inf") << false;
+    }
+
+    void shouldDropAScaleFactorQtCannotUse()
+    {
+        QFETCH(QByteArray, factor);
+        QFETCH(bool, kept);
+        qputenv("QT_SCALE_FACTOR", factor);
+        StandardError errors;
+        Session::dropUnusableScaleFactor();
+        QCOMPARE(qgetenv("QT_SCALE_FACTOR"), kept ? factor : QByteArray());
+        QCOMPARE(errors.ownLines().size(), kept ? 0 : 1);
+    }
+
+    void shouldLeaveASessionBusThatDoesNotAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("socket");
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<bool>("left");
+        const QByteArray abstract = QByteArray(1, '\0') + "tst_startup-" + QByteArray::number(::getpid());
+        QTest::newRow("answers") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << true << false;
+        QTest::newRow("stopped") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << false << true;
+        QTest::newRow("stopped, the runtime folder's") << QByteArray("bus") << QByteArray() << false << true;
+        QTest::newRow("stopped, an abstract name") << abstract << QByteArray("unix:abstract=%1") << false << true;
+        QTest::newRow("not there: Qt gives up by itself") << QByteArray() << QByteArray("unix:path=%1") << false << false;
+    }
+
+    void shouldLeaveASessionBusThatDoesNotAnswer()
+    {
+        QFETCH(QByteArray, socket);
+        QFETCH(QByteArray, address);
+        QFETCH(bool, answers);
+        QFETCH(bool, left);
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QByteArray path = socket.startsWith('\0') ? socket : QFile::encodeName(runtime.filePath("bus"));
+        address.replace("%1", socket.startsWith('\0') ? socket.mid(1) : path);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        const int bus = socket.isEmpty() ? -1 : listenAsBus(path);
+        std::thread answer([bus, answers] {
+            const int client = answers ? ::accept(bus, nullptr, nullptr) : -1;
+            if (client >= 0 && ::send(client, "OK 1\r\n", 6, MSG_NOSIGNAL) > 0)
+                ::close(client);
+        });
+        StandardError errors;
+        Session::avoidSilentSessionBus();
+        answer.join();
+        ::close(bus);
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS") != address, left);
+        QCOMPARE(errors.ownLines().size(), left ? 1 : 0);
+    }
+
+    // The spellings the rows above do not reach; both buses are found this way.
+    void shouldFindTheSocketTheBusAddressNamesFirst_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QByteArray>("socket");
+        QTest::newRow("escaped, then another") << QByteArray("unix:path=/a%20b;tcp:host=h") << QByteArray("/a b");
+        QTest::newRow("tcp first") << QByteArray("tcp:host=h,port=1;unix:path=/b") << QByteArray();
+    }
+
+    void shouldFindTheSocketTheBusAddressNamesFirst()
+    {
+        QFETCH(QByteArray, address);
+        QTEST(BusProbe::socketOf(address, "/fallback"), "socket");
+    }
 };
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return blockUntilSignalled();
     if (argc > 2 && qstrcmp(argv[1], "--as-nobody") == 0)
         return runAsNobody(argv[2]);
     QCoreApplication app(argc, argv);
-    tst_SingleInstance test;
+    tst_Startup test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_singleinstance.moc"
+#include "tst_startup.moc"

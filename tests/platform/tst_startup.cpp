@@ -122,30 +122,22 @@ private slots:
         QTEST(SingleInstance::displayName(), "name");
     }
 
-    // The name does not live in the runtime folder, so a start without one is refused too.
-    void shouldRefuseASecondGaugeHoweverItIsStarted_data()
-    {
-        QTest::addColumn<QString>("display");
-        QTest::addColumn<QString>("secondRuntime");
-        QTest::newRow("the same start") << ":21" << QDir::tempPath();
-        QTest::newRow("no runtime folder") << ":22" << "";
-    }
-
+    // The name does not live in the runtime folder: a start without one is refused too.
     void shouldRefuseASecondGaugeHoweverItIsStarted()
     {
-        QFETCH(QString, display);
-        QFETCH(QString, secondRuntime);
         setVariable("QT_QPA_PLATFORM", QString());
         setVariable("WAYLAND_DISPLAY", QString());
         setVariable("XDG_RUNTIME_DIR", QDir::tempPath());
-        setVariable("DISPLAY", display);
+        setVariable("DISPLAY", QStringLiteral(":21"));
         QVERIFY(SingleInstance::claim());
-        setVariable("XDG_RUNTIME_DIR", secondRuntime);
-        StandardError errors;
-        QVERIFY(!SingleInstance::claim());
-        const QByteArray said = "dimmerling: already running on display " + display.toLatin1();
-        QCOMPARE(errors.ownLines(), QList<QByteArray>{said + "; not starting a second gauge"});
-        setVariable("DISPLAY", display + QLatin1Char('0'));
+        for (const QString &runtime : {QDir::tempPath(), QString()}) {
+            setVariable("XDG_RUNTIME_DIR", runtime);
+            StandardError errors;
+            QVERIFY(!SingleInstance::claim());
+            QCOMPARE(errors.ownLines(),
+                     QList<QByteArray>{"dimmerling: already running on display :21; not starting a second gauge"});
+        }
+        setVariable("DISPLAY", QStringLiteral(":210"));
         QVERIFY2(SingleInstance::claim(), "another display is free");
     }
 

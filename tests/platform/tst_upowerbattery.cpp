@@ -215,7 +215,8 @@ private slots:
     }
 
     // A bus daemon that accepts connections but never answers: the source (in a
-    // child, whose system bus is not connected yet) must not wait for it.
+    // child, whose system bus is not connected yet) must not wait for it, and
+    // one gone before the bus answered leaves no socket behind.
     void shouldNotWaitForAStuckBus()
     {
         ::kill(pid_t(m_bus.processId()), SIGSTOP);
@@ -229,23 +230,16 @@ private slots:
         QCOMPARE(child.readLine(), QByteArray("at once 33 0\n"));
         QByteArray log;
         QTRY_VERIFY_WITH_TIMEOUT((log += child.readAllStandardError()).contains("system bus has not answered"), 10000);
+        const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+        const qsizetype before = openFiles();
+        auto gone = std::make_unique<SystemBattery>(m_sysfs.root());
+        QCOMPARE(openFiles(), before + 1); // the probe, waiting
+        gone.reset();
+        QCOMPARE(openFiles(), before);
         ::kill(pid_t(m_bus.processId()), SIGCONT);
         QVERIFY(child.waitForFinished(retryWaitMs));
         QCOMPARE(child.readAllStandardOutput(), QByteArray("upower 50 1\n"));
         QVERIFY((log + child.readAllStandardError()).contains("The system bus answered"));
-    }
-
-    // A source gone before the bus answered leaves no socket behind.
-    void shouldCloseTheProbeWhenGone()
-    {
-        ::kill(pid_t(m_bus.processId()), SIGSTOP);
-        const auto resume = qScopeGuard([this] { ::kill(pid_t(m_bus.processId()), SIGCONT); });
-        const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
-        const qsizetype before = openFiles();
-        auto source = std::make_unique<SystemBattery>(m_sysfs.root());
-        QCOMPARE(openFiles(), before + 1); // the probe, waiting
-        source.reset();
-        QCOMPARE(openFiles(), before);
     }
 
     // No bus to be had serves the kernel's values; a daemon whose queue of

@@ -1,7 +1,6 @@
 // The start-up: one gauge per display and the commands sent to it, and
 // what the session hands over (signals, a silent bus, a scale factor).
 #include "Faults.h"
-#include "platform/BusProbe.h"
 #include "platform/startup/Session.h"
 #include "platform/startup/SingleInstance.h"
 
@@ -9,6 +8,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <csignal>
 #include <cstddef>
@@ -145,10 +145,13 @@ private slots:
     {
         QTest::addColumn<QString>("display");
         QTest::addColumn<Command>("command");
-        QTest::addColumn<QByteArray>("refusal");
-        QTest::newRow("settings") << ":31" << Command::Settings << QByteArray();
-        QTest::newRow("about") << ":32" << Command::About << QByteArray();
-        QTest::newRow("refused") << ":33" << Command::Settings << QByteArray("Settings is switched off");
+        QTest::addColumn<QByteArray>("refusal"); // what the gauge says, or what is said without one
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("settings") << ":31" << Command::Settings << QByteArray() << true;
+        QTest::newRow("about") << ":32" << Command::About << QByteArray() << true;
+        QTest::newRow("refused") << ":33" << Command::Settings << QByteArray("Settings is switched off") << true;
+        QTest::newRow("no gauge") << ":34" << Command::Quit
+                                  << QByteArray("no gauge of this user runs on display :34") << false;
     }
 
     void shouldHandThisUsersCommandsToTheGauge()
@@ -156,8 +159,9 @@ private slots:
         QFETCH(QString, display);
         QFETCH(Command, command);
         QFETCH(QByteArray, refusal);
+        QFETCH(bool, runs);
         setVariable("DISPLAY", display);
-        QVERIFY(SingleInstance::claim());
+        QVERIFY(!runs || SingleInstance::claim());
         QObject gauge;
         QList<Command> taken;
         SingleInstance::answer(&gauge, [&taken, refusal](Command command) {
@@ -166,19 +170,11 @@ private slots:
         });
         StandardError errors;
         auto sent = std::async(std::launch::async, [command] { return SingleInstance::send(command); });
-        QTRY_COMPARE(taken, QList<Command>{command});
         QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QCOMPARE(taken, runs ? QList<Command>{command} : QList<Command>());
         QCOMPARE(sent.get(), refusal.isEmpty() ? 0 : 1);
         QCOMPARE(errors.ownLines(),
                  refusal.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{"dimmerling: " + refusal});
-    }
-
-    void shouldSaySoWhenNoGaugeRuns()
-    {
-        setVariable("DISPLAY", QStringLiteral(":39"));
-        StandardError errors;
-        QCOMPARE(SingleInstance::send(Command::Quit), 1);
-        QCOMPARE(errors.ownLines(), QList<QByteArray>{"dimmerling: no gauge of this user runs on display :39"});
     }
 
     // Anyone may take any abstract name or connect to it: another user's
@@ -276,6 +272,10 @@ private slots:
         QTest::newRow("stopped") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << false << true;
         QTest::newRow("stopped, the runtime folder's") << QByteArray("bus") << QByteArray() << false << true;
         QTest::newRow("stopped, an abstract name") << abstract << QByteArray("unix:abstract=%1") << false << true;
+        QTest::newRow("stopped, escaped, before another") << QByteArray("a bus") << QByteArray("unix:path=%1;tcp:host=h")
+                                                          << false << true;
+        QTest::newRow("tcp first: not probed") << QByteArray("bus") << QByteArray("tcp:host=h;unix:path=%1") << false
+                                               << false;
         QTest::newRow("not there: Qt gives up by itself") << QByteArray() << QByteArray("unix:path=%1") << false << false;
     }
 
@@ -287,8 +287,9 @@ private slots:
         QFETCH(bool, left);
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        const QByteArray path = socket.startsWith('\0') ? socket : QFile::encodeName(runtime.filePath("bus"));
-        address.replace("%1", socket.startsWith('\0') ? socket.mid(1) : path);
+        const bool abstract = socket.startsWith('\0');
+        const QByteArray path = abstract ? socket : QFile::encodeName(runtime.filePath(QString::fromUtf8(socket)));
+        address.replace("%1", abstract ? socket.mid(1) : QUrl::toPercentEncoding(QString::fromUtf8(path), "/"));
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         const int bus = socket.isEmpty() ? -1 : listenAsBus(path);
         std::thread answer([bus, answers] {
@@ -302,21 +303,6 @@ private slots:
         ::close(bus);
         QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS") != address, left);
         QCOMPARE(errors.ownLines().size(), left ? 1 : 0);
-    }
-
-    // The spellings the rows above do not reach; both buses are found this way.
-    void shouldFindTheSocketTheBusAddressNamesFirst_data()
-    {
-        QTest::addColumn<QByteArray>("address");
-        QTest::addColumn<QByteArray>("socket");
-        QTest::newRow("escaped, then another") << QByteArray("unix:path=/a%20b;tcp:host=h") << QByteArray("/a b");
-        QTest::newRow("tcp first") << QByteArray("tcp:host=h,port=1;unix:path=/b") << QByteArray();
-    }
-
-    void shouldFindTheSocketTheBusAddressNamesFirst()
-    {
-        QFETCH(QByteArray, address);
-        QTEST(BusProbe::socketOf(address, "/fallback"), "socket");
     }
 };
 

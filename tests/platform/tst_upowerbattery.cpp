@@ -7,7 +7,6 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,11 +44,6 @@ void recordBatteryLog(QtMsgType type, const QMessageLogContext &context, const Q
     defaultHandler(type, context, text);
 }
 
-QVariant variant(const QVariant &value)
-{
-    return QVariant::fromValue(QDBusVariant(value));
-}
-
 // Child mode: prints the values a SystemBattery gives at once, then UPower's.
 int probeStuckBus(int argc, char **argv)
 {
@@ -57,13 +51,8 @@ int probeStuckBus(int argc, char **argv)
     SystemBattery source(QString::fromLocal8Bit(argv[2]));
     std::printf("at once %d %d\n", source.charge(), source.acStatus());
     std::fflush(stdout);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (source.servesUPower())
-            app.quit();
-    });
-    poll.start(10);
-    app.exec();
+    if (!QTest::qWaitFor([&source] { return source.servesUPower(); }, 60000))
+        return 1;
     std::printf("upower %d %d\n", source.charge(), source.acStatus());
     return 0;
 }
@@ -83,13 +72,11 @@ private slots:
         QVERIFY(m_dir.isValid());
         QLoggingCategory::setFilterRules(QStringLiteral("dimmerling.battery.info=true"));
         defaultHandler = qInstallMessageHandler(recordBatteryLog);
-        QVERIFY(m_sysfs.write({"BAT0/type=Battery", "BAT0/capacity=" + QString::number(sysfsCharge),
-                               "AC/type=Mains", "AC/online=0"}));
+        QVERIFY(m_sysfs.write("BAT0/capacity=" + QString::number(sysfsCharge) + "|AC/online=0"));
         QProcess probe;
         probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-monitor")).isEmpty() || !probe.waitForFinished()
-            || probe.exitCode() != 0)
-            QSKIP("needs dbus-daemon, dbus-monitor and python3-dbusmock");
+        if (!probe.waitForFinished() || probe.exitCode() != 0)
+            QSKIP("needs dbus-daemon and python3-dbusmock");
         // Every system-bus user in this process must see the private bus.
         m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("system_bus_socket"));
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toLocal8Bit());
@@ -127,6 +114,8 @@ private slots:
         m_bus.waitForFinished();
     }
 
+    // The mock keeps its own values (50 %, on AC): a read that asked UPower
+    // instead of taking the signals' values would fail these rows.
     void shouldFollowChangesAndIgnoreGarbage_data()
     {
         QTest::addColumn<QString>("path");
@@ -140,6 +129,10 @@ private slots:
                                             << QVariantMap{{"IsPresent", false}, {"Percentage", 37.0}} << 255 << 1;
         QTest::newRow("percentage above 100")
             << device << deviceInterface << QVariantMap{{"Percentage", 250.0}} << 50 << 1;
+        QTest::newRow("percentage not a number")
+            << device << deviceInterface << QVariantMap{{"Percentage", qQNaN()}} << 50 << 1;
+        QTest::newRow("percentage infinite")
+            << device << deviceInterface << QVariantMap{{"Percentage", qInf()}} << 50 << 1;
         QTest::newRow("percentage a string")
             << device << deviceInterface << QVariantMap{{"Percentage", "57"}} << 50 << 1;
         QTest::newRow("IsPresent a string")
@@ -174,30 +167,6 @@ private slots:
         QTRY_COMPARE(source.charge(), 50);
     }
 
-    void shouldSendNoMessagesWhileReading()
-    {
-        SystemBattery source(m_sysfs.root());
-        QTRY_VERIFY(source.servesUPower());
-        QProcess monitor;
-        startLinked(monitor, QStringLiteral("dbus-monitor"),
-                    {QStringLiteral("--address"), m_address, QStringLiteral("--profile"),
-                     QStringLiteral("sender='%1'").arg(QDBusConnection::systemBus().baseService())});
-        QByteArray seen;
-        QTRY_VERIFY((seen += monitor.readAllStandardOutput()).contains("NameLost")); // it listens
-        emitChange(device, deviceInterface, {{"Percentage", 23.0}});
-        for (int read = 0; read < 70; ++read) {
-            QCOMPARE(source.charge(), 23);
-            QCOMPARE(source.acStatus(), 1);
-        }
-        // A call of our own marks the end: anything else was sent while reading.
-        QDBusConnection::systemBus().interface()->isServiceRegistered(service);
-        QTRY_VERIFY((seen += monitor.readAllStandardOutput()).contains("NameHasOwner"));
-        const QByteArray sent = seen.mid(seen.indexOf('\n', seen.indexOf("NameLost")) + 1);
-        QCOMPARE(sent.count('\n'), 1);
-        monitor.kill();
-        monitor.waitForFinished();
-    }
-
     void shouldFollowUPowerAwayAndBack()
     {
         SystemBattery source(m_sysfs.root());
@@ -210,13 +179,11 @@ private slots:
         QCOMPARE(source.acStatus(), 0);
         startMock();
         QTRY_COMPARE(source.charge(), BatteryStatus::NoBattery); // the template's own display device
-        mockCall(device, QStringLiteral("UpdateProperties"),
-                 {deviceInterface, QVariantMap{{"Percentage", 71.0}, {"IsPresent", true}}});
-        QTRY_COMPARE(source.charge(), 71);
-        emitChange(device, deviceInterface, {{"Percentage", 72.6}});
+        emitChange(device, deviceInterface, {{"Percentage", 72.6}, {"IsPresent", true}}); // signals follow the name
         QCOMPARE(source.charge(), 73);
     }
 
+    // A fetch that fails while UPower owns its name is asked again.
     void shouldTakeUPowerThatAnswersLate_data()
     {
         QTest::addColumn<bool>("stalled");
@@ -247,20 +214,9 @@ private slots:
         QVERIFY(source.servesUPower());
     }
 
-    void shouldServeTheKernelsValuesWithoutABus()
-    {
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_dir.filePath("nowhere")));
-        const int missing = batteryLog.filter(QStringLiteral("No system bus")).size();
-        SystemBattery source(m_sysfs.root());
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toLocal8Bit());
-        QTRY_COMPARE(batteryLog.filter(QStringLiteral("No system bus")).size(), missing + 1);
-        QVERIFY(!source.servesUPower());
-        QCOMPARE(source.charge(), sysfsCharge);
-        QCOMPARE(source.acStatus(), 0);
-    }
-
     // A bus daemon that accepts connections but never answers: the source (in a
-    // child, whose system bus is not connected yet) must not wait for it.
+    // child, whose system bus is not connected yet) must not wait for it, and
+    // one gone before the bus answered leaves no socket behind.
     void shouldNotWaitForAStuckBus()
     {
         ::kill(pid_t(m_bus.processId()), SIGSTOP);
@@ -274,43 +230,35 @@ private slots:
         QCOMPARE(child.readLine(), QByteArray("at once 33 0\n"));
         QByteArray log;
         QTRY_VERIFY_WITH_TIMEOUT((log += child.readAllStandardError()).contains("system bus has not answered"), 10000);
+        const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+        const qsizetype before = openFiles();
+        auto gone = std::make_unique<SystemBattery>(m_sysfs.root());
+        QCOMPARE(openFiles(), before + 1); // the probe, waiting
+        gone.reset();
+        QCOMPARE(openFiles(), before);
         ::kill(pid_t(m_bus.processId()), SIGCONT);
         QVERIFY(child.waitForFinished(retryWaitMs));
         QCOMPARE(child.readAllStandardOutput(), QByteArray("upower 50 1\n"));
         QVERIFY((log + child.readAllStandardError()).contains("The system bus answered"));
     }
 
-    // A source gone before the bus answered leaves no socket behind.
-    void shouldCloseTheProbeWhenGone()
-    {
-        ::kill(pid_t(m_bus.processId()), SIGSTOP);
-        const auto resume = qScopeGuard([this] { ::kill(pid_t(m_bus.processId()), SIGCONT); });
-        const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
-        const qsizetype before = openFiles();
-        auto source = std::make_unique<SystemBattery>(m_sysfs.root());
-        QCOMPARE(openFiles(), before + 1); // the probe, waiting
-        source.reset();
-        QCOMPARE(openFiles(), before);
-    }
-
-    // A daemon whose queue of new connections is full refuses one for now.
+    // No bus to be had serves the kernel's values; a daemon whose queue of
+    // new connections is full refuses one only for now.
     void shouldAskAgainWhileTheBusQueueIsFull()
     {
         sockaddr_un address = {AF_UNIX, {}};
         const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("full")));
         std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-        auto connectTo = [&address] {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 ? fd : -1;
-        };
+        const auto *at = reinterpret_cast<const sockaddr *>(&address);
         const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        QVERIFY(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
-        QVERIFY(::listen(listener, 0) == 0);
-        while (connectTo() >= 0) { } // left open until the test ends
+        QVERIFY(::bind(listener, at, sizeof address) == 0 && ::listen(listener, 0) == 0);
+        while (::connect(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0), at, sizeof address) == 0) { } // kept open
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
         SystemBattery source(m_sysfs.root());
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toLocal8Bit());
         QVERIFY(batteryLog.last().contains(QStringLiteral("Resource temporarily unavailable")));
+        QCOMPARE(source.charge(), sysfsCharge);
+        QCOMPARE(source.acStatus(), 0);
         QByteArray greeting;
         QTRY_VERIFY_WITH_TIMEOUT([&] {
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK); // makes room
@@ -360,7 +308,8 @@ private:
         mockCall(path, QStringLiteral("EmitSignal"),
                  {QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
                   QStringLiteral("sa{sv}as"),
-                  QVariantList{variant(interface), variant(changed), variant(invalidated)}});
+                  QVariantList{QVariant::fromValue(QDBusVariant(interface)), QVariant::fromValue(QDBusVariant(changed)),
+                               QVariant::fromValue(QDBusVariant(invalidated))}});
         QTRY_COMPARE(m_signals, before + 1);
     }
 

@@ -8,7 +8,7 @@
 
 // A fake power-supply folder laid out like the kernel's: each supply folder
 // sits under devices/ and is reached through a symbolic link in class/, and
-// each attribute is a file ending in a newline. Lines read
+// each attribute is a file ending in a newline. Attributes read
 // "SUPPLY/attribute=value"; each call says whether it succeeded.
 class SysfsTree
 {
@@ -17,12 +17,17 @@ public:
     // The folder a battery source reads, as /sys/class/power_supply.
     QString root() const { return m_dir.filePath(QStringLiteral("class")); }
 
-    // Replaces the whole tree with these attributes.
-    bool write(const QStringList &lines)
+    // Replaces the whole tree with these '|'-separated attributes; BAT0 and
+    // BAT1 get the type Battery, AC the type Mains.
+    bool write(const QString &tree)
     {
         bool ok = QDir(root()).removeRecursively() && QDir(device({})).removeRecursively()
             && QDir().mkpath(root());
-        for (const QString &line : lines)
+        for (const QString supply : {"BAT0", "BAT1", "AC"}) {
+            if (tree.contains(supply + '/'))
+                ok = ok && set(supply + (supply == "AC" ? "/type=Mains" : "/type=Battery"));
+        }
+        for (const QString &line : tree.split(QLatin1Char('|'), Qt::SkipEmptyParts))
             ok = ok && set(line);
         return ok;
     }

@@ -1,0 +1,320 @@
+// The start-up: one gauge per display and the commands sent to it, and
+// what the session hands over (signals, a silent bus, a scale factor).
+#include "Faults.h"
+#include "platform/startup/Session.h"
+#include "platform/startup/SingleInstance.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <csignal>
+#include <cstddef>
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using Command = SingleInstance::Command;
+Q_DECLARE_METATYPE(Command)
+
+namespace {
+
+// Sets (or, for an empty value, unsets) a variable.
+void setVariable(const char *name, const QString &value)
+{
+    if (value.isEmpty())
+        qunsetenv(name);
+    else
+        qputenv(name, value.toLocal8Bit());
+}
+
+// Another user's process, as a child that runs with nobody's effective
+// user id (which SO_PEERCRED reports) and this user's real one (which
+// names the socket): it takes the name or sends Settings to it, then waits.
+int runAsNobody(const char *what)
+{
+    constexpr uid_t Nobody = 65534;
+    if (::setresgid(Nobody, Nobody, Nobody) != 0 || ::setresuid(uid_t(-1), Nobody, uid_t(-1)) != 0)
+        return 1;
+    // Whatever the gauge did with it, a command sent counts as done.
+    const bool done = qstrcmp(what, "claim") == 0 ? SingleInstance::claim()
+                                                  : (SingleInstance::send(Command::Settings), true);
+    std::printf("%s\n", done ? "ready" : "failed");
+    std::fflush(stdout);
+    ::pause();
+    return 0;
+}
+
+void startAsNobody(QProcess *child, const char *what, const QString &display)
+{
+    setVariable("DISPLAY", display);
+    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--as-nobody"), QString::fromLatin1(what)});
+}
+
+// Polled while the event loop runs, so that the gauge under test can answer.
+bool isReady(QProcess *child)
+{
+    child->waitForReadyRead(20);
+    return child->peek(16) == "ready\n";
+}
+
+// The child: blocked outside any event loop, as on a display or bus that
+// never answers, until a signal ends it.
+int blockUntilSignalled()
+{
+    Session::endOnTerminationSignals();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char byte = 0;
+    return int(::read(STDIN_FILENO, &byte, 1)) + 10;
+}
+
+// A session bus at socket (a NUL first: an abstract name) that takes
+// connections; one that answers says OK to the first.
+int listenAsBus(const QByteArray &socket)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket.constData(), size_t(socket.size()));
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::bind(bus, reinterpret_cast<sockaddr *>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + size_t(socket.size())));
+    ::listen(bus, 4);
+    return bus;
+}
+
+} // namespace
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shouldNameTheDisplayAsTheServerKnowsIt_data()
+    {
+        QTest::addColumn<QString>("x11");
+        QTest::addColumn<QString>("wayland");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("X11, second screen") << ":0.1" << "" << "" << ":0";
+        QTest::newRow("X11, leading zeros") << ":0300" << "" << "" << ":300";
+        QTest::newRow("X11, local socket named") << "unix:0.0" << "" << "" << ":0";
+        QTest::newRow("X11, local socket as a protocol") << "unix/:0" << "" << "" << ":0";
+        QTest::newRow("forwarded X11") << "localhost:10.0" << "" << "" << "localhost:10";
+        QTest::newRow("not a display name") << "nonsense" << "" << "" << "nonsense";
+        QTest::newRow("XWayland") << ":1" << "wayland-0" << "xcb" << ":1";
+        QTest::newRow("Wayland asked for") << ":1" << "wayland-0" << "wayland" << "wayland-0";
+        QTest::newRow("Wayland only") << "" << "wayland-0" << "" << "wayland-0";
+        QTest::newRow("no display") << "" << "" << "offscreen" << "none";
+    }
+
+    void shouldNameTheDisplayAsTheServerKnowsIt()
+    {
+        QFETCH(QString, x11);
+        QFETCH(QString, wayland);
+        QFETCH(QString, platform);
+        setVariable("DISPLAY", x11);
+        setVariable("WAYLAND_DISPLAY", wayland);
+        setVariable("QT_QPA_PLATFORM", platform);
+        QTEST(SingleInstance::displayName(), "name");
+    }
+
+    // The name does not live in the runtime folder: a start without one is refused too.
+    void shouldRefuseASecondGaugeHoweverItIsStarted()
+    {
+        setVariable("QT_QPA_PLATFORM", QString());
+        setVariable("WAYLAND_DISPLAY", QString());
+        setVariable("XDG_RUNTIME_DIR", QDir::tempPath());
+        setVariable("DISPLAY", QStringLiteral(":21"));
+        QVERIFY(SingleInstance::claim());
+        for (const QString &runtime : {QDir::tempPath(), QString()}) {
+            setVariable("XDG_RUNTIME_DIR", runtime);
+            StandardError errors;
+            QVERIFY(!SingleInstance::claim());
+            QCOMPARE(errors.ownLines(),
+                     QList<QByteArray>{"dimmerling: already running on display :21; not starting a second gauge"});
+        }
+        setVariable("DISPLAY", QStringLiteral(":210"));
+        QVERIFY2(SingleInstance::claim(), "another display is free");
+    }
+
+    void shouldHandThisUsersCommandsToTheGauge_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QByteArray>("refusal"); // what the gauge says, or what is said without one
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("settings") << ":31" << Command::Settings << QByteArray() << true;
+        QTest::newRow("about") << ":32" << Command::About << QByteArray() << true;
+        QTest::newRow("refused") << ":33" << Command::Settings << QByteArray("Settings is switched off") << true;
+        QTest::newRow("no gauge") << ":34" << Command::Quit
+                                  << QByteArray("no gauge of this user runs on display :34") << false;
+    }
+
+    void shouldHandThisUsersCommandsToTheGauge()
+    {
+        QFETCH(QString, display);
+        QFETCH(Command, command);
+        QFETCH(QByteArray, refusal);
+        QFETCH(bool, runs);
+        setVariable("DISPLAY", display);
+        QVERIFY(!runs || SingleInstance::claim());
+        QObject gauge;
+        QList<Command> taken;
+        SingleInstance::answer(&gauge, [&taken, refusal](Command command) {
+            taken << command;
+            return refusal;
+        });
+        StandardError errors;
+        auto sent = std::async(std::launch::async, [command] { return SingleInstance::send(command); });
+        QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QCOMPARE(taken, runs ? QList<Command>{command} : QList<Command>());
+        QCOMPARE(sent.get(), refusal.isEmpty() ? 0 : 1);
+        QCOMPARE(errors.ownLines(),
+                 refusal.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{"dimmerling: " + refusal});
+    }
+
+    // Anyone may take any abstract name or connect to it: another user's
+    // process is neither obeyed nor allowed to stop the gauge.
+    void shouldTrustNoOtherUser()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root may start a process of another user");
+        QProcess squatter;
+        QProcess stranger;
+        const auto end = qScopeGuard([&squatter, &stranger] {
+            for (QProcess *child : {&squatter, &stranger}) {
+                child->kill();
+                child->waitForFinished();
+            }
+        });
+        startAsNobody(&squatter, "claim", QStringLiteral(":41"));
+        QTRY_VERIFY_WITH_TIMEOUT(isReady(&squatter), 10000);
+        StandardError errors;
+        const bool started = SingleInstance::claim();
+        const int sent = SingleInstance::send(Command::Settings);
+        const QList<QByteArray> said = errors.ownLines();
+        QVERIFY(started);
+        QCOMPARE(sent, 1);
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said[0].contains("another user (uid 65534)") && said[1].contains("another user (uid 65534)"),
+                 errors.text().constData());
+
+        setVariable("DISPLAY", QStringLiteral(":42"));
+        QVERIFY(SingleInstance::claim());
+        QObject gauge;
+        QList<Command> taken;
+        SingleInstance::answer(&gauge, [&taken](Command command) {
+            taken << command;
+            return QByteArray();
+        });
+        startAsNobody(&stranger, "send", QStringLiteral(":42"));
+        // Turned away: its connection closes without the command taken.
+        QTRY_VERIFY_WITH_TIMEOUT(isReady(&stranger), 10000);
+        auto mine = std::async(std::launch::async, [] { return SingleInstance::send(Command::About); });
+        QTRY_COMPARE(taken, QList<Command>{Command::About});
+        QCOMPARE(mine.get(), 0);
+    }
+
+    void shouldEndAtOnceOnTerminationSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void shouldEndAtOnceOnTerminationSignals()
+    {
+        QFETCH(int, signal);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+        QTRY_VERIFY_WITH_TIMEOUT(isReady(&child), 10000);
+        ::kill(pid_t(child.processId()), signal);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    void shouldDropAScaleFactorQtCannotUse_data()
+    {
+        QTest::addColumn<QByteArray>("factor");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("fractional") << QByteArray("1.25") << true;
+        QTest::newRow("negative") << QByteArray("-1") << false;
+        QTest::newRow("zero") << QByteArray("0") << false;
+        QTest::newRow("not a number") << QByteArray("large") << false;
+        QTest::newRow("infinite") << QByteArray("inf") << false;
+    }
+
+    void shouldDropAScaleFactorQtCannotUse()
+    {
+        QFETCH(QByteArray, factor);
+        QFETCH(bool, kept);
+        qputenv("QT_SCALE_FACTOR", factor);
+        StandardError errors;
+        Session::dropUnusableScaleFactor();
+        QCOMPARE(qgetenv("QT_SCALE_FACTOR"), kept ? factor : QByteArray());
+        QCOMPARE(errors.ownLines().size(), kept ? 0 : 1);
+    }
+
+    void shouldLeaveASessionBusThatDoesNotAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("socket");
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<bool>("left");
+        const QByteArray abstract = QByteArray(1, '\0') + "tst_startup-" + QByteArray::number(::getpid());
+        QTest::newRow("answers") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << true << false;
+        QTest::newRow("stopped") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << false << true;
+        QTest::newRow("stopped, the runtime folder's") << QByteArray("bus") << QByteArray() << false << true;
+        QTest::newRow("stopped, an abstract name") << abstract << QByteArray("unix:abstract=%1") << false << true;
+        QTest::newRow("stopped, escaped, before another") << QByteArray("a bus") << QByteArray("unix:path=%1;tcp:host=h")
+                                                          << false << true;
+        QTest::newRow("tcp first: not probed") << QByteArray("bus") << QByteArray("tcp:host=h;unix:path=%1") << false
+                                               << false;
+        QTest::newRow("not there: Qt gives up by itself") << QByteArray() << QByteArray("unix:path=%1") << false << false;
+    }
+
+    void shouldLeaveASessionBusThatDoesNotAnswer()
+    {
+        QFETCH(QByteArray, socket);
+        QFETCH(QByteArray, address);
+        QFETCH(bool, answers);
+        QFETCH(bool, left);
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const bool abstract = socket.startsWith('\0');
+        const QByteArray path = abstract ? socket : QFile::encodeName(runtime.filePath(QString::fromUtf8(socket)));
+        address.replace("%1", abstract ? socket.mid(1) : QUrl::toPercentEncoding(QString::fromUtf8(path), "/"));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        const int bus = socket.isEmpty() ? -1 : listenAsBus(path);
+        std::thread answer([bus, answers] {
+            const int client = answers ? ::accept(bus, nullptr, nullptr) : -1;
+            if (client >= 0 && ::send(client, "OK 1\r\n", 6, MSG_NOSIGNAL) > 0)
+                ::close(client);
+        });
+        StandardError errors;
+        Session::avoidSilentSessionBus();
+        answer.join();
+        ::close(bus);
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS") != address, left);
+        QCOMPARE(errors.ownLines().size(), left ? 1 : 0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return blockUntilSignalled();
+    if (argc > 2 && qstrcmp(argv[1], "--as-nobody") == 0)
+        return runAsNobody(argv[2]);
+    QCoreApplication app(argc, argv);
+    tst_Startup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

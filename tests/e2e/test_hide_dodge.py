@@ -73,10 +73,11 @@ def test_follows_the_primary_monitor_at_its_side(launch):
 
     replug("*" + external)
     wait_equal(program.place, _places_on(external)[1], "the left place on the new primary")
-    # A dock switching: ten layouts within a second, the last with no primary
-    # set, where Qt takes the first monitor.
+    # A dock switching: ten layouts within a second, the primary going back and
+    # forth. The last one names it: with none named, which monitor Qt takes
+    # depends on which of the changes it saw.
     for index in range(10):
-        replug(external if index % 2 else "*" + external)
+        replug("*" + (laptop if index % 2 else external))
     wait_equal(program.place, left, "the left place on the final primary")
     replug("*" + external)
     wait_equal(program.place, _places_on(external)[1], "the left place on the new primary")

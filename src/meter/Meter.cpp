@@ -188,9 +188,9 @@ void Meter::Timer1_Timer()
         m_shownOnAc = onAc;
         showReading(charge, onAc);
     }
+    // Switched off, hiding gives the window back, also at full charge.
     // Qt does nothing when the window already is as asked.
-    if (HideWhenFull)
-        setVisible(charge != Gauge::Full);
+    setVisible(!HideWhenFull || charge != Gauge::Full);
 }
 
 void Meter::showReading(qint16 charge, bool onAc)

@@ -245,8 +245,9 @@ private slots:
         QTest::newRow("warning switched on during an episode")
             << AllOff << "18 warn 18 17 20 19" << "shown, shown, shown, shown, shown warned";
         QTest::newRow("hiding on") << AllOff << "hide 100 100 99 255" << "hidden, hidden, shown, hidden";
-        // Switched off, hiding leaves the window as it is, hidden too.
-        QTest::newRow("hiding switched off, then on") << AllOff << "hide 100 plain 50 hide 50" << "hidden, hidden, shown";
+        // Switched off while hidden, hiding shows the window again, full or not.
+        QTest::newRow("hiding switched off, then on")
+            << AllOff << "hide 100 plain 100 50 hide 100" << "hidden, shown, shown, hidden";
     }
 
     void shouldWarnOncePerLowEpisodeAndHideOnlyWhenFull()

@@ -20,7 +20,8 @@ public:
     virtual void makeTopmost(QWidget *window) = 0;
     // The desktop minus panels; nothing when there is no screen.
     virtual std::optional<QRect> workArea() const = 0;
-    // The window's top-left corner.
+    // The window's top-left corner; position() measures it from the primary
+    // screen's corner as it stood at the last move.
     virtual void moveTo(QWidget *window, int left, int top) = 0;
     virtual QPoint position(const QWidget *window) const = 0;
     // Calls changed whenever the work area or the primary screen may have

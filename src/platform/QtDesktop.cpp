@@ -51,12 +51,15 @@ std::optional<QRect> QtDesktop::workArea() const
 
 void QtDesktop::moveTo(QWidget *window, int left, int top)
 {
-    window->move(primaryOrigin() + QPoint(left, top));
+    m_origin = primaryOrigin();
+    window->move(m_origin + QPoint(left, top));
 }
 
 QPoint QtDesktop::position(const QWidget *window) const
 {
-    return window->pos() - primaryOrigin();
+    // Measured from where it was put: when another monitor has just become
+    // the primary one, the window still sits on the old.
+    return window->pos() - m_origin;
 }
 
 void QtDesktop::watchScreens(QObject *context, std::function<void()> changed)

@@ -16,4 +16,6 @@ public:
 
 private:
     bool m_opacityAsked = false;
+    // The primary screen's corner at the last move.
+    QPoint m_origin;
 };

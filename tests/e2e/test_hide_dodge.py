@@ -60,7 +60,7 @@ def test_starts_and_dodges_on_the_primary_monitor(launch, screen, monitors):
 
 def test_follows_the_primary_monitor_at_its_side(launch):
     laptop, external = "LEFT 640x800+0+0", "RIGHT 640x800+640+0"
-    run = launch(settings_ini(MoveMouseOver="0"), monitors=["*" + laptop, external])
+    run = launch(settings_ini(MoveMouseOver="0"), monitors=["*" + laptop])
     desktop, program = run.desktop, run.program
     right, left = _places_on(laptop)
     wait_equal(program.place, right, "the meter's place")
@@ -71,7 +71,8 @@ def test_follows_the_primary_monitor_at_its_side(launch):
         desktop.unplug_monitor(monitor.lstrip("*").split()[0])
         desktop.plug_monitor(monitor)
 
-    replug("*" + external)
+    # Docked: a new monitor, made the primary one in the same change.
+    desktop.plug_monitor("*" + external)
     wait_equal(program.place, _places_on(external)[1], "the left place on the new primary")
     # A dock switching: ten layouts within a second, the primary going back and
     # forth. The last one names it: with none named, which monitor Qt takes

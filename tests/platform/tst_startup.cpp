@@ -219,24 +219,38 @@ private slots:
         QCOMPARE(mine.get(), 0);
     }
 
+    // A byte on the child's input after the signal ends a child that is
+    // still running with status 11.
     void shouldEndAtOnceOnTerminationSignals_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGINT") << SIGINT;
-        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::addColumn<bool>("ignoredAtStart");
+        QTest::addColumn<int>("status");
+        QTest::newRow("SIGTERM") << SIGTERM << false << 0;
+        QTest::newRow("SIGINT") << SIGINT << false << 0;
+        QTest::newRow("SIGHUP") << SIGHUP << false << 0;
+        QTest::newRow("SIGHUP under nohup") << SIGHUP << true << 11;
+        QTest::newRow("SIGINT in a background job") << SIGINT << true << 11;
+        QTest::newRow("SIGTERM, also where ignored") << SIGTERM << true << 0;
     }
 
     void shouldEndAtOnceOnTerminationSignals()
     {
         QFETCH(int, signal);
+        QFETCH(bool, ignoredAtStart);
+        QFETCH(int, status);
         QProcess child;
+        child.setChildProcessModifier([ignored = ignoredAtStart ? signal : 0] {
+            if (ignored)
+                std::signal(ignored, SIG_IGN);
+        });
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
         QTRY_VERIFY_WITH_TIMEOUT(isReady(&child), 10000);
         ::kill(pid_t(child.processId()), signal);
+        child.write("x");
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.exitCode(), status);
     }
 
     void shouldDropAScaleFactorQtCannotUse_data()

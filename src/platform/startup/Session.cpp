@@ -61,8 +61,14 @@ void Session::endOnTerminationSignals()
 {
     // The kernel and the X server release the windows, the tray icon and
     // the bus names; the event loop may never come back to quit.
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        std::signal(signal, [](int) { ::_exit(0); });
+    const auto end = [](int) { ::_exit(0); };
+    std::signal(SIGTERM, end);
+    // nohup and background jobs started with these ignored want them ignored.
+    for (const int signal : {SIGINT, SIGHUP}) {
+        struct sigaction before = {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            std::signal(signal, end);
+    }
 }
 
 void Session::avoidSilentSessionBus()

@@ -5,7 +5,8 @@
 // How the program lives in a Linux desktop session, before the application exists.
 namespace Session {
 
-// SIGTERM, SIGINT and SIGHUP end the program at once with status 0, whatever it waits for.
+// SIGTERM, SIGINT and SIGHUP end the program at once with status 0, whatever it waits for;
+// SIGINT and SIGHUP only where they were not ignored at the start.
 void endOnTerminationSignals();
 
 // Chooses X11 where XWayland runs (only there can a window place itself and

@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QWindow>
 
 void DialogWindow::setUp(QWidget *dialog, Desktop &desktop, const QString &name, const QString &caption,
                          int widthTwips, int heightTwips)
@@ -41,6 +42,12 @@ void DialogWindow::setTextColour(QWidget *control, Colour colour)
 
 void DialogWindow::showAgain(QWidget *dialog)
 {
+    // Qt neither raises nor activates a dialog the window manager took off
+    // the screen (another workspace, minimized): mapped again, not minimized,
+    // it comes where the user is.
+    if (dialog->isVisible() && !dialog->windowHandle()->isExposed())
+        dialog->hide();
+    dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

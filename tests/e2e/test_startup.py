@@ -83,10 +83,17 @@ def test_a_second_start_is_refused_however_it_is_started(launch, again):
 def test_the_menu_commands_reach_the_gauge_however_it_is_shown(launch):
     # The shipped settings: the gauge jumps away from a right click.
     run = launch(settings_ini())
-    for option, title in (("--settings", "Dimmerling Settings"), ("--about", "About Dimmerling")):
+    dialogs = (("--settings", "Dimmerling Settings"), ("--about", "About Dimmerling"))
+    for option, title in dialogs:
         result = run.program.command(option)
         assert (result.returncode, result.stderr) == (0, b"")
         wait_until(lambda: run.program.boxes(title), title)
+    # Asked again from another workspace, each open dialog comes there.
+    run.desktop.tool("xdotool", "set_desktop", "1")
+    wait_until(lambda: not run.program.boxes(dialogs[0][1]), "the dialogs left on the first workspace")
+    for option, title in dialogs:
+        assert run.program.command(option).returncode == 0
+        wait_until(lambda: run.program.boxes(title), f"{title} on the second workspace")
     assert run.program.command("--quit").returncode == 0
     # --quit returns once the gauge is gone: a start right after it is not refused.
     run.program.start()

@@ -24,9 +24,10 @@ Q_DECLARE_METATYPE(Command)
 namespace {
 
 // Sets (or, for an empty value, unsets) a variable.
+// A null value unsets the variable; an empty one sets it empty.
 void setVariable(const char *name, const QString &value)
 {
-    if (value.isEmpty())
+    if (value.isNull())
         qunsetenv(name);
     else
         qputenv(name, value.toLocal8Bit());
@@ -120,6 +121,37 @@ private slots:
         setVariable("WAYLAND_DISPLAY", wayland);
         setVariable("QT_QPA_PLATFORM", platform);
         QTEST(SingleInstance::displayName(), "name");
+    }
+
+    // XWayland where both displays are named; an empty name is no display.
+    void shouldChooseTheDisplayTheSessionOffers_data()
+    {
+        QTest::addColumn<QString>("x11");
+        QTest::addColumn<QString>("wayland");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("problem");
+        const QString unset;
+        QTest::newRow("Wayland only") << unset << "wayland-9" << unset << unset << "";
+        QTest::newRow("an empty DISPLAY beside Wayland") << "" << "wayland-9" << unset << unset << "";
+        QTest::newRow("both") << ":99" << "wayland-9" << unset << "xcb" << "cannot reach the X11 display ':99'";
+        QTest::newRow("X11 asked for, none named") << "" << "wayland-9" << "xcb" << "xcb" << "DISPLAY is not set";
+        QTest::newRow("none") << "" << "" << unset << unset << "no display found";
+    }
+
+    void shouldChooseTheDisplayTheSessionOffers()
+    {
+        QFETCH(QString, x11);
+        QFETCH(QString, wayland);
+        QFETCH(QString, platform);
+        QFETCH(QString, chosen);
+        QFETCH(QString, problem);
+        setVariable("DISPLAY", x11);
+        setVariable("WAYLAND_DISPLAY", wayland);
+        setVariable("QT_QPA_PLATFORM", platform);
+        const QString said = Session::chooseDisplay();
+        QVERIFY2(problem.isEmpty() ? said.isEmpty() : said.startsWith(problem), qPrintable(said));
+        QCOMPARE(qEnvironmentVariable("QT_QPA_PLATFORM", QString()), chosen);
     }
 
     // The name does not live in the runtime folder: a start without one is refused too.

@@ -18,8 +18,7 @@ QString Session::chooseDisplay()
 {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const QByteArray display = qgetenv("DISPLAY");
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY")
-        && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (wayland && !display.isEmpty() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     // Other platforms (offscreen, vnc, a Wayland compositor) answer for themselves.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -38,10 +39,13 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     // Without an application Qt cannot name the program in the usage line.
     const QString usage = parser.helpText().replace(QLatin1String("<executable_name>"), QStringLiteral("dimmerling"));
     const bool parsed = parser.parse(arguments);
-    if (!parsed || !parser.positionalArguments().isEmpty()) {
-        const QString error = parsed
-            ? QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst())
-            : parser.errorText();
+    const auto given = std::count_if(commands.begin(), commands.end(), [&parser](const QString &command) {
+        return parser.isSet(command);
+    });
+    if (!parsed || !parser.positionalArguments().isEmpty() || given > 1) {
+        const QString error = !parsed ? parser.errorText()
+            : given > 1 ? QStringLiteral("--settings, --about and --quit go one at a time")
+                        : QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
         std::fprintf(stderr, "dimmerling: %s\n%s", qPrintable(error), qPrintable(usage));
         return 2; // as other Linux tools end on a command line they do not understand
     }

@@ -111,8 +111,9 @@ check "--help prints the usage and both options" \
 command_line --version
 check "--version prints the project's version, with status 0" \
     test "$status:$(cat "$work/out")" = "0:dimmerling $version"
-for wrong in --bogus -x extra; do
-    command_line "$wrong"
+for wrong in --bogus -x extra "--settings --quit"; do
+    # Unquoted: the last one is two arguments.
+    command_line $wrong
     check "'$wrong' ends with status 2" test "$status" = 2
     check "'$wrong' prints the usage on standard error only" \
         test ! -s "$work/out" -a "$(grep -c '^Usage: dimmerling' "$work/err")" = 1

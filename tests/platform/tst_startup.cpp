@@ -209,6 +209,30 @@ private slots:
                  refusal.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{"dimmerling: " + refusal});
     }
 
+    // A gauge stopped until the sender gave up (and said it failed) does not
+    // carry the command out when it goes on.
+    void shouldDropACommandItsSenderGaveUp()
+    {
+        setVariable("DISPLAY", QStringLiteral(":35"));
+        QVERIFY(SingleInstance::claim());
+        QObject gauge;
+        QList<Command> taken;
+        SingleInstance::answer(&gauge, [&taken](Command command) {
+            taken << command;
+            return QByteArray();
+        });
+        StandardError errors;
+        // This thread's event loop stands still until the sender gives up.
+        QCOMPARE(std::async(std::launch::async, [] { return SingleInstance::send(Command::Quit); }).get(), 1);
+        // Taken in order: once About is, Quit would have been.
+        auto about = std::async(std::launch::async, [] { return SingleInstance::send(Command::About); });
+        QTRY_VERIFY(about.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QCOMPARE(about.get(), 0);
+        QCOMPARE(taken, QList<Command>{Command::About});
+        QCOMPARE(errors.ownLines(),
+                 QList<QByteArray>{"dimmerling: the gauge on display :35 did not answer within 5 seconds"});
+    }
+
     // Anyone may take any abstract name or connect to it: another user's
     // process is neither obeyed nor allowed to stop the gauge.
     void shouldTrustNoOtherUser()

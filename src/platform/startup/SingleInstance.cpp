@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -115,7 +116,11 @@ void SingleInstance::answer(QObject *context, const std::function<QByteArray(Com
             said->setEnabled(false);
             said->deleteLater();
             char command = 0;
-            const bool known = ::recv(connection, &command, 1, 0) == 1 && QByteArray("saq").contains(command);
+            // A sender that gave up waiting (a gauge stopped a while) was told it failed.
+            pollfd sender = {connection, POLLRDHUP, 0};
+            const bool waiting = ::poll(&sender, 1, 0) == 0;
+            const bool known = waiting && ::recv(connection, &command, 1, 0) == 1
+                && QByteArray("saq").contains(command);
             const QByteArray refusal = known ? handler(Command(command)) : QByteArray();
             if (!refusal.isEmpty())
                 ::send(connection, refusal.constData(), size_t(refusal.size()), MSG_NOSIGNAL);

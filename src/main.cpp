@@ -100,7 +100,8 @@ int main(int argc, char *argv[])
             meter.MnuExit_Click();
         // As the menu does: an administrator who switched Settings off expects it unreachable.
         else if (!meter.isSettingsEnabled())
-            return "Settings is switched off in the settings file (EnableSettings=0)";
+            return "Settings is switched off (EnableSettings=0); an edit of the settings file counts from the "
+                   "gauge's next start";
         else
             meter.MnuSettings_Click();
         return {};

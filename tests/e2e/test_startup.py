@@ -107,7 +107,8 @@ def test_settings_switched_off_cannot_be_opened_by_the_command_either(launch):
     run = launch(settings_ini(EnableSettings="0"))
     result = run.program.command("--settings")
     assert (result.returncode, result.stderr.decode()) == (
-        1, "dimmerling: Settings is switched off in the settings file (EnableSettings=0)\n")
+        1, "dimmerling: Settings is switched off (EnableSettings=0); an edit of the settings file counts "
+           "from the gauge's next start\n")
     # The gauge takes commands in order: once its about box shows, a settings dialog would have shown too.
     assert run.program.command("--about").returncode == 0
     wait_until(lambda: run.program.boxes("About Dimmerling"), "About Dimmerling")

@@ -56,6 +56,15 @@ void startAsNobody(QProcess *child, const char *what, const QString &display)
     child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--as-nobody"), QString::fromLatin1(what)});
 }
 
+// The gauge's side: takes commands into taken, answering each with refusal.
+void answerRecording(QObject *gauge, QList<Command> *taken, const QByteArray &refusal = {})
+{
+    SingleInstance::answer(gauge, [taken, refusal](Command command) {
+        *taken << command;
+        return refusal;
+    });
+}
+
 // Polled while the event loop runs, so that the gauge under test can answer.
 bool isReady(QProcess *child)
 {
@@ -196,10 +205,7 @@ private slots:
         QVERIFY(!runs || SingleInstance::claim());
         QObject gauge;
         QList<Command> taken;
-        SingleInstance::answer(&gauge, [&taken, refusal](Command command) {
-            taken << command;
-            return refusal;
-        });
+        answerRecording(&gauge, &taken, refusal);
         StandardError errors;
         auto sent = std::async(std::launch::async, [command] { return SingleInstance::send(command); });
         QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
@@ -217,10 +223,7 @@ private slots:
         QVERIFY(SingleInstance::claim());
         QObject gauge;
         QList<Command> taken;
-        SingleInstance::answer(&gauge, [&taken](Command command) {
-            taken << command;
-            return QByteArray();
-        });
+        answerRecording(&gauge, &taken);
         StandardError errors;
         // This thread's event loop stands still until the sender gives up.
         QCOMPARE(std::async(std::launch::async, [] { return SingleInstance::send(Command::Quit); }).get(), 1);
@@ -263,10 +266,7 @@ private slots:
         QVERIFY(SingleInstance::claim());
         QObject gauge;
         QList<Command> taken;
-        SingleInstance::answer(&gauge, [&taken](Command command) {
-            taken << command;
-            return QByteArray();
-        });
+        answerRecording(&gauge, &taken);
         startAsNobody(&stranger, "send", QStringLiteral(":42"));
         // Turned away: its connection closes without the command taken.
         QTRY_VERIFY_WITH_TIMEOUT(isReady(&stranger), 10000);

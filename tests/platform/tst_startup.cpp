@@ -98,6 +98,8 @@ int listenAsBus(const QByteArray &socket)
 
 } // namespace
 
+// The displays named here (:21 to :37, :210) are this test's alone: CTest runs
+// install-test.sh's gauges on :41 and :42 beside it.
 class tst_Startup : public QObject
 {
     Q_OBJECT
@@ -250,7 +252,7 @@ private slots:
                 child->waitForFinished();
             }
         });
-        startAsNobody(&squatter, "claim", QStringLiteral(":41"));
+        startAsNobody(&squatter, "claim", QStringLiteral(":36"));
         QTRY_VERIFY_WITH_TIMEOUT(isReady(&squatter), 10000);
         StandardError errors;
         const bool started = SingleInstance::claim();
@@ -262,12 +264,12 @@ private slots:
         QVERIFY2(said[0].contains("another user (uid 65534)") && said[1].contains("another user (uid 65534)"),
                  errors.text().constData());
 
-        setVariable("DISPLAY", QStringLiteral(":42"));
+        setVariable("DISPLAY", QStringLiteral(":37"));
         QVERIFY(SingleInstance::claim());
         QObject gauge;
         QList<Command> taken;
         answerRecording(&gauge, &taken);
-        startAsNobody(&stranger, "send", QStringLiteral(":42"));
+        startAsNobody(&stranger, "send", QStringLiteral(":37"));
         // Turned away: its connection closes without the command taken.
         QTRY_VERIFY_WITH_TIMEOUT(isReady(&stranger), 10000);
         auto mine = std::async(std::launch::async, [] { return SingleInstance::send(Command::About); });

@@ -15,9 +15,8 @@
 
 namespace {
 
-// --help, --version and the commands to the running gauge answer before
-// there is an application, so they need no display of their own. Returns
-// the exit status when the program ends here.
+// --help, --version and the commands to the running gauge need no display: they answer before
+// there is an application. The exit status when the program ends here.
 std::optional<int> answerCommandLine(int argc, char *argv[])
 {
     QStringList arguments;

@@ -13,10 +13,8 @@ inline QColor toQColor(Colour colour)
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
-// How well two colours read against each other by the web's accessibility
-// guidelines: 1 (the same) to 21 (black on white).
+// How well two colours read against each other (WCAG): 1 (the same) to 21 (black on white).
 double contrast(const QColor &a, const QColor &b);
 
-// text where it reads well on every one of backgrounds, else text mixed
-// towards black or white, whichever reads better there, just far enough.
+// text where it reads on every background, else mixed just far enough towards black or white.
 QColor readableOn(const QColor &text, const QList<QColor> &backgrounds);

@@ -3,8 +3,7 @@
 #include <QRect>
 #include <QtGlobal>
 
-// All window geometry is designed in twips; Qt works in device-independent
-// pixels, 15 twips each (the 96-dpi value).
+// Window geometry is designed in twips; Qt's device-independent pixels are 15 twips (96 dpi).
 namespace Twips {
 
 constexpr float PerPixel = 15.0F;

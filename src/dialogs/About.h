@@ -7,8 +7,7 @@
 class LinkLabel;
 class QLabel;
 
-// "About Dimmerling": name, version, description and three links. Close,
-// Escape and the close box only hide it: it keeps its place for next time.
+// "About Dimmerling": name, version, description, three links; closing only hides it, in its place.
 class About : public QDialog
 {
     Q_OBJECT

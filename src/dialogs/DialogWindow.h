@@ -9,16 +9,14 @@ class QLabel;
 class QWidget;
 class Desktop;
 
-// What the two dialogs share: a small tool window with a close box only, at
-// a fixed size, centred in the work area; controls placed in twips.
+// What the two dialogs share: a fixed-size tool window with a close box only, centred, placed in twips.
 namespace DialogWindow {
 
 // Makes dialog one of those: name, caption, icon, window kind, client size (twips).
 void setUp(QWidget *dialog, Desktop &desktop, const QString &name, const QString &caption, int widthTwips,
            int heightTwips);
 void showAgain(QWidget *dialog);
-// Shrinks the label's font until its wrapped text fits the label: the design
-// sizes were made for a narrower font than most desktops have.
+// Shrinks the font until the wrapped text fits: the design had a narrower font than most desktops.
 void fitText(QLabel *label);
 // A label with its text at the top left of its design box (twips).
 QLabel *label(QWidget *parent, const QString &name, const QString &text, int left, int top, int width,

@@ -2,9 +2,8 @@
 
 #include <QLabel>
 
-// A label whose whole box is one web link: the hand pointer over all of it;
-// a left click anywhere in it, or Return or Enter once Tab has brought the
-// focus to it, emits clicked. Screen readers hear a link to the address.
+// A label whose whole box is one web link: a left click anywhere in it, or Return or Enter once Tab
+// brought the focus there, emits clicked. Screen readers hear a link to the address.
 class LinkLabel : public QLabel
 {
     Q_OBJECT

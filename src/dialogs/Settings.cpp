@@ -15,17 +15,15 @@
 
 namespace {
 
-// The design puts each frame's title on its border line and the first
-// control just below: styles that draw the title above the border would
-// cut that control.
+// The design puts each frame's title on its border and the first control just below: styles
+// that draw the title above the border would cut that control.
 const QString Style = QStringLiteral(
     "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
     "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"
     "QLabel#Label1 { font-weight: bold; }");
 
-// The settings file as the warning names it: the home folder as "~", and a
-// path too long for one line shortened in the middle of its folders, the
-// file's own name always whole.
+// The settings file as the warning names it: the home folder as "~", a path too long for one
+// line shortened in the middle of its folders, the file's own name always whole.
 QString notePath(const QString &path, const QLabel *label)
 {
     QString shown = QDir::toNativeSeparators(path);

@@ -12,8 +12,7 @@
 class QAbstractButton;
 class SettingsStore;
 
-// "Dimmerling Settings": shows the six settings, writes them back on Save and
-// applies at once those the running meter can take. Deletes itself on close.
+// "Dimmerling Settings": the six settings, saved and applied on Save; deletes itself on close.
 class Settings : public QWidget
 {
     Q_OBJECT

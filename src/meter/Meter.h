@@ -17,8 +17,7 @@ class QTimer;
 class Settings;
 class SettingsStore;
 
-// The gauge: a borderless topmost strip showing the charge as a bar and a percentage,
-// more opaque as it drains. It owns its menu, the tray icon, and the two dialogs.
+// The gauge: a topmost strip with the charge as a bar and a percentage; owns its menu, tray and dialogs.
 class Meter : public QWidget
 {
     Q_OBJECT

@@ -25,10 +25,8 @@ QString whyNotText(const QByteArray &content)
     return content.first(firstLine).contains('\0') ? QStringLiteral("it holds NUL bytes, not text") : QString();
 }
 
-// The file the kernel opens: a link's text counts from the folder it really
-// lives in (Qt cleans "../x" behind a linked folder as text). Another user's
-// link (not root's) in a folder all may write is refused, as the kernel's
-// protected_symlinks rule does.
+// The file the kernel opens: a link's text counts from the folder it really lives in (Qt cleans "../x"
+// as text). Another user's link (not root's) in a folder all may write is refused, as protected_symlinks does.
 QString resolved(QString path, QString *reason)
 {
     for (int links = 0; links <= 40; ++links) { // the kernel's own limit
@@ -54,8 +52,7 @@ QString resolved(QString path, QString *reason)
     return {};
 }
 
-// QSaveFile keeps neither the owner (root saving a user's file would take it
-// over) nor the exact mode (it adds root's own rights).
+// QSaveFile keeps neither the owner (root would take a user's file over) nor the exact mode.
 bool keepOwnerAndMode(int file, const struct stat &old)
 {
     struct stat now = {};

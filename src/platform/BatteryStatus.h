@@ -2,9 +2,7 @@
 
 #include <QtGlobal>
 
-// The battery-status source: two reads, each giving the current value.
-// Reads must be cheap: the meter reads the charge and the AC status once
-// each per tick, ten ticks a second.
+// The battery-status source. Reads must be cheap: the meter reads both once a tick, ten ticks a second.
 class BatteryStatus
 {
 public:

@@ -7,8 +7,8 @@
 // that takes connections but never answers would stall the program. These ask it first.
 namespace BusProbe {
 
-// The local socket a bus address names first: a path, or an abstract name
-// after a NUL; fallback for an empty address, empty for other transports.
+// The local socket a bus address names first (a path, or an abstract name after a NUL);
+// fallback for an empty address, empty for other transports.
 QByteArray socketOf(const QByteArray &address, const QByteArray &fallback);
 
 // A non-blocking socket that has sent the bus's first handshake line: any answer shows the

@@ -8,8 +8,7 @@
 class QObject;
 class QWidget;
 
-// What the program asks the window system about its windows. Places are in
-// pixels from the primary screen's top-left corner, wherever that monitor stands.
+// What the program asks the window system. Places are pixels from the primary screen's top-left corner.
 class Desktop
 {
 public:

@@ -9,8 +9,7 @@ class QUrl;
 
 enum class MessageStyle { Critical = 16, Information = 64 };
 
-// What the program puts before the user: message boxes, menus, and web
-// pages in the user's browser.
+// What the program puts before the user: message boxes, menus, and web pages in the browser.
 class Prompts
 {
 public:

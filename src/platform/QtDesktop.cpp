@@ -6,18 +6,6 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace {
-
-// Places are measured from the primary screen's top-left corner, which on
-// X11 may lie anywhere in the root window; none when there is no screen.
-QPoint primaryOrigin()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().topLeft() : QPoint();
-}
-
-} // namespace
-
 void Desktop::setGaugeFlags(QWidget *window)
 {
     const bool wasVisible = window->isVisible();
@@ -51,7 +39,9 @@ std::optional<QRect> QtDesktop::workArea() const
 
 void QtDesktop::moveTo(QWidget *window, int left, int top)
 {
-    m_origin = primaryOrigin();
+    // Places count from the primary screen's corner, which on X11 may lie anywhere in the root window.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    m_origin = screen ? screen->geometry().topLeft() : QPoint();
     window->move(m_origin + QPoint(left, top));
 }
 

@@ -2,8 +2,7 @@
 
 #include "Desktop.h"
 
-// The desktop as Qt shows it (X11, or XWayland): the primary screen's work
-// area, and window flags, moves and opacity.
+// The desktop as Qt shows it (X11, or XWayland): work area, window flags, moves and opacity.
 class QtDesktop : public Desktop
 {
 public:

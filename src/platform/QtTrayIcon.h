@@ -6,8 +6,7 @@
 
 #include <memory>
 
-// The notification-area icon through Qt: StatusNotifierItem where the
-// desktop offers it, XEmbed otherwise.
+// The notification-area icon through Qt: StatusNotifierItem where offered, XEmbed otherwise.
 class QtTrayIcon : public TrayIcon
 {
 public:

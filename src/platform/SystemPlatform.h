@@ -9,8 +9,7 @@
 
 #include <memory>
 
-// The Linux desktop's implementations of every platform interface, owned
-// together for the life of the program.
+// The Linux desktop's implementations of every platform interface, for the life of the program.
 class SystemPlatform
 {
 public:

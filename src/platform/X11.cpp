@@ -26,9 +26,8 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// A request to the window manager, as the EWMH asks: a client message to the
-// root window, the only form xfwm4 heeds. data[0] 0xFFFFFFFF is "every
-// workspace" or 1 "add these states"; the last 1 marks an application's.
+// A request to the window manager as the EWMH asks, the only form xfwm4 heeds: a client message to
+// the root. data[0] 0xFFFFFFFF is "every workspace", or 1 "add these states"; the last 1: an application's.
 void ask(xcb_connection_t *connection, xcb_window_t window, const char *type, std::initializer_list<uint32_t> data)
 {
     xcb_client_message_event_t message = {};

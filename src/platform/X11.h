@@ -6,20 +6,17 @@
 
 #include <memory>
 
-// The X server behind Qt's xcb platform, for the few requests Qt has no call
-// for.
+// The X server behind Qt's xcb platform, for the few requests Qt has no call for.
 namespace X11 {
 
 // Qt's connection; null on any other platform.
 xcb_connection_t *connection();
 
-// Asks the window manager to show a mapped window on every workspace and in
-// no task bar or pager, as panels are.
+// Asks the window manager to show a mapped window on every workspace and in no task bar or pager.
 void setAside(xcb_window_t window);
 
-// Qt drops a window manager's close of a window that a modal box blocks, and
-// never carries it out later. While the returned filter lives, that close
-// closes the window as at any other time (its closeEvent runs).
+// Qt drops a window manager's close of a window that a modal box blocks, for good. While the
+// returned filter lives, that close closes the window as at any other time (closeEvent runs).
 std::unique_ptr<QAbstractNativeEventFilter> carryOutBlockedCloses();
 
 } // namespace X11

@@ -4,8 +4,7 @@ namespace {
 
 constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
 
-// The key's line, or the line a new key goes after: the section's last
-// that is neither blank nor a comment. A line runs up to its line ending.
+// The key's line, or the one a new key follows: the section's last neither blank nor a comment.
 struct Location
 {
     bool sectionFound = false;

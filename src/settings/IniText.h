@@ -11,13 +11,12 @@ namespace IniText {
 // The value of key in section; empty when either is missing.
 QByteArray valueIn(const QByteArray &content, const QByteArray &section, const QByteArray &key);
 
-// Replaces the first such key of the first such section, or appends the key
-// or the section; content as it was when isStorable() is false.
+// Replaces the first such key of the first such section, or appends key or section; unchanged
+// when isStorable() is false.
 QByteArray withValue(const QByteArray &content, const QByteArray &section, const QByteArray &key,
                      const QByteArray &value);
 
-// False where the text would read back otherwise (a comment, a header,
-// another key or section, a value with a line break).
+// False where the text would read back otherwise: a comment, a header, another key, a line break.
 bool isStorable(QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
 } // namespace IniText

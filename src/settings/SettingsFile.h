@@ -32,8 +32,7 @@ inline constexpr bool Values::*Fields[] = {&Values::moveMouseOver, &Values::enab
 
 Values values(const QByteArray &content, Reader reader);
 
-// Commits change(the file's content) once, locked against the user's other
-// gauges; false, with reason, when the file cannot be read or written.
+// Commits change(content) once, locked against the user's other gauges; false, with reason, on failure.
 bool update(const QString &path, const std::function<QByteArray(const QByteArray &)> &change, QString *reason);
 
 } // namespace SettingsFile

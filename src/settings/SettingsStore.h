@@ -4,8 +4,7 @@
 
 #include <QHash>
 
-// This user's settings file: where it is, its six values, and one save.
-// Made once as the program starts and lent to the windows that read it.
+// This user's settings file (where, its six values, one save), made at start and lent to the windows.
 class SettingsStore
 {
 public:

@@ -9,19 +9,17 @@ namespace Session {
 // SIGINT and SIGHUP only where they were not ignored at the start.
 void endOnTerminationSignals();
 
-// Chooses X11 where XWayland runs (only there can a window place itself and
-// stay on top); then why the gauge cannot show where Qt would abort, or empty.
+// Chooses X11 where XWayland runs (only there may a window place itself and stay on top); then why
+// the gauge cannot show where Qt would abort, or empty.
 QString chooseDisplay();
 
-// So that Qt's standard folders are real ones: a relative XDG_CONFIG_HOME is
-// ignored (the XDG rules), an unset HOME taken from the password database.
+// Real standard folders: a relative XDG_CONFIG_HOME ignored (XDG rules), an unset HOME from passwd.
 void settleBaseFolders();
 
 // Drops, saying so, a QT_SCALE_FACTOR that is not positive: Qt would crash.
 void dropUnusableScaleFactor();
 
-// A session bus that does not answer within a second (its daemon stopped) is
-// replaced by none, saying so, so that Qt never waits for it.
+// A session bus silent for a second (its daemon stopped) is replaced by none, saying so: Qt never waits.
 void avoidSilentSessionBus();
 
 } // namespace Session

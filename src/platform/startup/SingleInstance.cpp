@@ -14,8 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-// Plain sockets: QLocalServer would load QtNetwork into every gauge, and
-// Qt has no call for the peer's user.
+// Plain sockets: QLocalServer would load QtNetwork into every gauge, and cannot tell the peer's user.
 namespace {
 
 // Held open until the process ends: closing it would release the name.
@@ -28,9 +27,8 @@ uid_t peerUser(int socket)
     return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.uid : uid_t(-1);
 }
 
-// A socket that holds the name (serve) or is connected to its holder; -1,
-// with errno set, when that fails. A leading NUL: the abstract namespace.
-// The end of a long Wayland socket path is the part that tells displays apart.
+// A socket holding the name (serve) or connected to its holder; -1 with errno on failure. A leading
+// NUL: the abstract namespace. The end of a long Wayland socket path tells displays apart.
 int openName(bool serve)
 {
     sockaddr_un address = {};

@@ -12,16 +12,14 @@ namespace SingleInstance {
 
 enum class Command : char { Settings = 's', About = 'a', Quit = 'q' };
 
-// The display as host and number (":0" for ":0.1", "unix:0" or ":00"), a
-// Wayland display's name, or "none".
+// The display as host and number (":0" for ":0.1", "unix:0" or ":00"), a Wayland name, or "none".
 QString displayName();
 
 // Takes the name for the life of the process; false, said, when a gauge of this user
 // holds it. Another user's hold is said too, and does not stop the start.
 bool claim();
 
-// Once the application exists: hands each command of this user's to
-// handler, which returns why it refused it, or nothing.
+// Once the application exists: hands this user's commands to handler, which says why it refused, or nothing.
 void answer(QObject *context, const std::function<QByteArray(Command)> &handler);
 
 // Sends command and waits until the gauge took it (Quit: ended). The exit status: 1,

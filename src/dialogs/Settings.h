@@ -12,7 +12,8 @@
 class QAbstractButton;
 class SettingsStore;
 
-// "Dimmerling Settings": the six settings, saved and applied on Save; deletes itself on close.
+// "Dimmerling Settings": the six settings, saved on Save and applied where the running gauge can take them;
+// deletes itself on close.
 class Settings : public QWidget
 {
     Q_OBJECT

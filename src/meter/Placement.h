@@ -5,7 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
-// The gauge's two places atop the primary screen, right and left; it keeps its side as screens change.
+// The gauge's two places atop the primary screen, at the work area's right and the screen's left;
+// it keeps its side as screens change.
 class Placement : public QObject
 {
 public:

@@ -6,6 +6,13 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace {
+
+// Each window's primary-screen corner at its last move.
+const char *const OriginProperty = "dimmerlingOrigin";
+
+} // namespace
+
 void Desktop::setGaugeFlags(QWidget *window)
 {
     const bool wasVisible = window->isVisible();
@@ -41,15 +48,16 @@ void QtDesktop::moveTo(QWidget *window, int left, int top)
 {
     // Places count from the primary screen's corner, which on X11 may lie anywhere in the root window.
     const QScreen *screen = QGuiApplication::primaryScreen();
-    m_origin = screen ? screen->geometry().topLeft() : QPoint();
-    window->move(m_origin + QPoint(left, top));
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    window->setProperty(OriginProperty, origin);
+    window->move(origin + QPoint(left, top));
 }
 
 QPoint QtDesktop::position(const QWidget *window) const
 {
     // Measured from where it was put: when another monitor has just become
     // the primary one, the window still sits on the old.
-    return window->pos() - m_origin;
+    return window->pos() - window->property(OriginProperty).toPoint();
 }
 
 void QtDesktop::watchScreens(QObject *context, std::function<void()> changed)

@@ -15,6 +15,4 @@ public:
 
 private:
     bool m_opacityAsked = false;
-    // The primary screen's corner at the last move.
-    QPoint m_origin;
 };

@@ -94,6 +94,7 @@ def test_the_menu_commands_reach_the_gauge_however_it_is_shown(launch):
     for option, title in dialogs:
         assert run.program.command(option).returncode == 0
         wait_until(lambda: run.program.boxes(title), f"{title} on the second workspace")
+    assert run.desktop.root_property("_NET_CURRENT_DESKTOP") == "1", "the user stays on the second workspace"
     assert run.program.command("--quit").returncode == 0
     # --quit returns once the gauge is gone: a start right after it is not refused.
     run.program.start()

@@ -23,7 +23,6 @@ Q_DECLARE_METATYPE(Command)
 
 namespace {
 
-// Sets (or, for an empty value, unsets) a variable.
 // A null value unsets the variable; an empty one sets it empty.
 void setVariable(const char *name, const QString &value)
 {
@@ -98,7 +97,7 @@ int listenAsBus(const QByteArray &socket)
 
 } // namespace
 
-// The displays named here (:21 to :37, :210) are this test's alone: CTest runs
+// The displays named here (:21 to :37, :210, :4712) are this test's alone: CTest runs
 // install-test.sh's gauges on :41 and :42 beside it.
 class tst_Startup : public QObject
 {
@@ -145,7 +144,7 @@ private slots:
         const QString unset;
         QTest::newRow("Wayland only") << unset << "wayland-9" << unset << unset << "";
         QTest::newRow("an empty DISPLAY beside Wayland") << "" << "wayland-9" << unset << unset << "";
-        QTest::newRow("both") << ":99" << "wayland-9" << unset << "xcb" << "cannot reach the X11 display ':99'";
+        QTest::newRow("both") << ":4712" << "wayland-9" << unset << "xcb" << "cannot reach the X11 display ':4712'";
         QTest::newRow("X11 asked for, none named") << "" << "wayland-9" << "xcb" << "xcb" << "DISPLAY is not set";
         QTest::newRow("none") << "" << "" << unset << unset << "no display found";
     }

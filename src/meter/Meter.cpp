@@ -137,6 +137,9 @@ void Meter::applySettings(const SettingsFile::Values &values)
     HideWhenFull = values.hideWhenFull;
     WarnBelow20 = values.warnBelow20;
     Label3->setVisible(values.showPercentage);
+    // Before the first reading, the start shows the window.
+    if (m_shownCharge >= 0)
+        hideWhenFull();
 }
 
 void Meter::AddIconToTray()
@@ -187,10 +190,14 @@ void Meter::Timer1_Timer()
         m_shownCharge = charge;
         m_shownOnAc = onAc;
         showReading(charge, onAc);
+        hideWhenFull();
     }
-    // Switched off, hiding gives the window back, also at full charge.
-    // Qt does nothing when the window already is as asked.
-    setVisible(!HideWhenFull || charge != Gauge::Full);
+}
+
+// Switched off, hiding gives the window back, also at full charge.
+void Meter::hideWhenFull()
+{
+    setVisible(!HideWhenFull || m_shownCharge != Gauge::Full);
 }
 
 void Meter::showReading(qint16 charge, bool onAc)

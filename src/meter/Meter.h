@@ -58,6 +58,7 @@ private:
     void colourText();
     void showReading(qint16 charge, bool onAc);
     void warnOnce(qint16 charge);
+    void hideWhenFull();
     void AddIconToTray();
     void DeleteIconFromTray();
 

@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
                    "are not available here\n",
                    stderr);
 
-    const SystemPlatform system;
+    SystemPlatform system;
     SettingsStore settings(system.platform().application.folder());
     Meter meter(system.platform(), settings);
     meter.Form_Load();

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 // Each window's primary-screen corner at its last move.
@@ -82,8 +84,8 @@ void QtDesktop::setOpacity(QWidget *window, quint8 alpha)
 {
     // Only X11 draws a window's opacity here; Qt's other platforms (Wayland)
     // say at each change that they cannot: once is enough.
-    if (m_opacityAsked && !X11::connection())
+    static const bool onX11 = X11::connection() != nullptr;
+    if (std::exchange(m_opacityAsked, true) && !onX11)
         return;
-    m_opacityAsked = true;
     window->setWindowOpacity(alpha / 255.0);
 }

@@ -7,6 +7,8 @@
 namespace Twips {
 
 constexpr float PerPixel = 15.0F;
+// The design's size of ordinary text, in points (the family is the window's own choice).
+constexpr qreal FontPoints = 8.25;
 
 constexpr int toPixels(double twips)
 {

@@ -40,10 +40,10 @@ About::About(const Platform &platform)
     // In reading order, which Tab follows from Close; no link overlaps another control.
     Image1 = link("Image1", tr("Donate"), DonationPage, Twips::rect(3360, 120, 1245, 675));
     LinkLabel *Label5 = link("Label5", QUrl(HomePage).host(), HomePage, Twips::rect(120, 1560, 1935, 255));
-    Label5->setFont(verdana(8.25, QFont::Normal, true));
+    Label5->setFont(verdana(Twips::FontPoints, QFont::Normal, true));
     DialogWindow::setTextColour(Label5, LinkBlue);
     LinkLabel *Label6 = link("Label6", tr("Freeware"), FreewareArticle, Twips::rect(2160, 1560, 1095, 255));
-    Label6->setFont(verdana(8.25, QFont::Bold));
+    Label6->setFont(verdana(Twips::FontPoints, QFont::Bold));
     Label6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     DialogWindow::setTextColour(Label6, FreewareGreen);
     auto *Command1 = DialogWindow::placed(new QPushButton(tr("Close"), this), QStringLiteral("Command1"),
@@ -56,7 +56,7 @@ void About::addTexts()
 {
     DialogWindow::label(this, QStringLiteral("Label1"), Program::Name, 720, 120, 1935, 615)->setFont(verdana(15.75));
     QLabel *Label2 = DialogWindow::label(this, QStringLiteral("Label2"), tr("by the authors"), 720, 480, 1815, 255);
-    Label2->setFont(verdana(8.25));
+    Label2->setFont(verdana(Twips::FontPoints));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
     // On the by-line's line, in front of it.
     DialogWindow::label(this, QStringLiteral("Label3"), tr("v%1").arg(Program::Version), 720, 480, 615, 255);
@@ -64,7 +64,7 @@ void About::addTexts()
                                          tr("Dimmerling is a tiny application that monitors your battery power "
                                             "and becomes more visible as the power level becomes critical."),
                                          120, 840, 4455, 615);
-    Label4->setFont(verdana(8.25));
+    Label4->setFont(verdana(Twips::FontPoints));
     Label4->setWordWrap(true);
     DialogWindow::fitText(Label4);
     Image2 = DialogWindow::label(this, QStringLiteral("Image2"), QString(), 0, 120, 720, 720);

@@ -52,7 +52,7 @@ Settings::Settings(SettingsStore &settings, ApplySettings applySettings, const P
     , m_settings(settings)
 {
     QFont designFont = font();
-    designFont.setPointSizeF(8.25); // the design's size; the family is the desktop's
+    designFont.setPointSizeF(Twips::FontPoints);
     setFont(designFont);
     createControls();
     DialogWindow::setUp(this, m_platform.desktop, QStringLiteral("Settings"), tr("Dimmerling Settings"), 4680, 5085);

@@ -26,8 +26,6 @@ namespace {
 constexpr int Width = 3855;
 constexpr int Height = 255;
 constexpr int TickMs = 100;
-// The design's font size; the family is the desktop's.
-constexpr qreal FontPoints = 8.25;
 
 QLabel *label(QWidget *parent, const char *name, const QRect &geometry)
 {
@@ -73,7 +71,7 @@ Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
     setBackColour(Label1, Gauge::White);
     setBackColour(Label2, Gauge::LightGrey);
     QFont designed;
-    designed.setPointSizeF(FontPoints);
+    designed.setPointSizeF(Twips::FontPoints);
     Label3->setFont(designed);
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setText(tr("Loading..."));

@@ -32,9 +32,29 @@ void setVariable(const char *name, const QString &value)
         qputenv(name, value.toLocal8Bit());
 }
 
+// Binds this user's gauge name for the display as a squatter would: it
+// listens, if asked, and fills its queue with connections it never takes.
+bool squat(bool listens)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = "dimmerling/" + QByteArray::number(::getuid()) + '/'
+        + SingleInstance::displayName().toLocal8Bit();
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const auto *at = reinterpret_cast<const sockaddr *>(&address);
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    const int held = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    if (::bind(held, at, length) != 0 || (listens && ::listen(held, 0) != 0))
+        return false;
+    while (listens && ::connect(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0), at, length) == 0) {
+    }
+    return !listens || errno == EAGAIN;
+}
+
 // Another user's process, as a child that runs with nobody's effective
 // user id (which SO_PEERCRED reports) and this user's real one (which
-// names the socket): it takes the name or sends Settings to it, then waits.
+// names the socket): it takes the name as a gauge or a squatter would, or
+// sends Settings to it, then waits.
 int runAsNobody(const char *what)
 {
     constexpr uid_t Nobody = 65534;
@@ -42,6 +62,8 @@ int runAsNobody(const char *what)
         return 1;
     // Whatever the gauge did with it, a command sent counts as done.
     const bool done = qstrcmp(what, "claim") == 0 ? SingleInstance::claim()
+        : qstrcmp(what, "bind") == 0              ? squat(false)
+        : qstrcmp(what, "fill") == 0              ? squat(true)
                                                   : (SingleInstance::send(Command::Settings), true);
     std::printf("%s\n", done ? "ready" : "failed");
     std::fflush(stdout);
@@ -97,7 +119,7 @@ int listenAsBus(const QByteArray &socket)
 
 } // namespace
 
-// The displays named here (:21 to :37, :210, :4712) are this test's alone: CTest runs
+// The displays named here (:21 to :39, :210, :4712) are this test's alone: CTest runs
 // install-test.sh's gauges on :41 and :42 beside it.
 class tst_Startup : public QObject
 {
@@ -112,10 +134,20 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("X11, second screen") << ":0.1" << "" << "" << ":0";
         QTest::newRow("X11, leading zeros") << ":0300" << "" << "" << ":300";
-        QTest::newRow("X11, local socket named") << "unix:0.0" << "" << "" << ":0";
+        QTest::newRow("X11") << ":0" << "" << "" << ":0";
+        QTest::newRow("X11, first screen") << ":0.0" << "" << "" << ":0";
+        QTest::newRow("X11, a leading zero") << ":00" << "" << "" << ":0";
+        // libxcb 1.16 and later read "unix:" as the start of a socket's path.
+        QTest::newRow("X11, local socket named") << "unix:0" << "" << "" << ":0";
+        QTest::newRow("X11, local socket named, first screen") << "unix:0.0" << "" << "" << ":0";
         QTest::newRow("X11, local socket as a protocol") << "unix/:0" << "" << "" << ":0";
+        QTest::newRow("X11, the local socket's path") << "/tmp/.X11-unix/X0.1" << "" << "" << ":0";
+        QTest::newRow("X11, the local socket's path named") << "unix:/tmp/.X11-unix/X07" << "" << "" << ":7";
         QTest::newRow("forwarded X11") << "localhost:10.0" << "" << "" << "localhost:10";
+        QTest::newRow("X11 over TCP") << "tcp/example.org:010" << "" << "" << "example.org:10";
+        QTest::newRow("another socket's path") << "/run/x/socket" << "" << "" << "/run/x/socket";
         QTest::newRow("not a display name") << "nonsense" << "" << "" << "nonsense";
+        QTest::newRow("a screen that is not a number") << ":0.x" << "" << "" << ":0.x";
         QTest::newRow("XWayland") << ":1" << "wayland-0" << "xcb" << ":1";
         QTest::newRow("Wayland asked for") << ":1" << "wayland-0" << "wayland" << "wayland-0";
         QTest::newRow("Wayland only") << "" << "wayland-0" << "" << "wayland-0";
@@ -237,8 +269,44 @@ private slots:
                  QList<QByteArray>{"dimmerling: the gauge on display :35 did not answer within 5 seconds"});
     }
 
-    // Anyone may take any abstract name or connect to it: another user's
-    // process is neither obeyed nor allowed to stop the gauge.
+    // Anyone may take any abstract name: only a holder that proves to be this
+    // user keeps the gauge from starting.
+    void shouldStartBesideAnotherUsersHold_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QByteArray>("holder"); // what the other user's process does with the name
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("another user's gauge") << ":36" << QByteArray("claim")
+                                              << QByteArray("another user (uid 65534) holds");
+        QTest::newRow("bound, never listened on") << ":38" << QByteArray("bind")
+                                                  << QByteArray("another user (who did not answer) holds");
+        QTest::newRow("listened on, never taken") << ":39" << QByteArray("fill")
+                                                  << QByteArray("another user (who did not answer) holds");
+    }
+
+    void shouldStartBesideAnotherUsersHold()
+    {
+        QFETCH(QString, display);
+        QFETCH(QByteArray, holder);
+        QFETCH(QByteArray, said);
+        if (::geteuid() != 0)
+            QSKIP("only root may start a process of another user");
+        QProcess squatter;
+        const auto end = qScopeGuard([&squatter] {
+            squatter.kill();
+            squatter.waitForFinished();
+        });
+        startAsNobody(&squatter, holder.constData(), display);
+        QTRY_VERIFY_WITH_TIMEOUT(isReady(&squatter), 10000);
+        StandardError errors;
+        QVERIFY(SingleInstance::claim());
+        const QList<QByteArray> lines = errors.ownLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith("dimmerling: " + said + " this gauge's name for display " + display.toLatin1()),
+                 lines[0].constData());
+    }
+
+    // Nor is another user's process obeyed, or told this user's commands.
     void shouldTrustNoOtherUser()
     {
         if (::geteuid() != 0)
@@ -254,13 +322,9 @@ private slots:
         startAsNobody(&squatter, "claim", QStringLiteral(":36"));
         QTRY_VERIFY_WITH_TIMEOUT(isReady(&squatter), 10000);
         StandardError errors;
-        const bool started = SingleInstance::claim();
-        const int sent = SingleInstance::send(Command::Settings);
-        const QList<QByteArray> said = errors.ownLines();
-        QVERIFY(started);
-        QCOMPARE(sent, 1);
-        QCOMPARE(said.size(), 2);
-        QVERIFY2(said[0].contains("another user (uid 65534)") && said[1].contains("another user (uid 65534)"),
+        QCOMPARE(SingleInstance::send(Command::Settings), 1);
+        QVERIFY2(errors.ownLines() == QList<QByteArray>{"dimmerling: another user (uid 65534) holds this user's gauge "
+                                                        "name for display :36"},
                  errors.text().constData());
 
         setVariable("DISPLAY", QStringLiteral(":37"));

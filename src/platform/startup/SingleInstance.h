@@ -12,11 +12,13 @@ namespace SingleInstance {
 
 enum class Command : char { Settings = 's', About = 'a', Quit = 'q' };
 
-// The display as host and number (":0" for ":0.1", "unix:0" or ":00"), a Wayland name, or "none".
+// The display as host and number (":0" for ":0.1", "unix:0.0", ":00" or the path of display 0's
+// socket), a Wayland name, or "none".
 QString displayName();
 
 // Takes the name for the life of the process; false, said, when a gauge of this user
-// holds it. Another user's hold is said too, and does not stop the start.
+// holds it. Another user's hold, or one that does not answer, is said too, and does
+// not stop the start.
 bool claim();
 
 // Once the application exists: hands this user's commands to handler, which says why it refused, or nothing.

@@ -332,6 +332,9 @@ private slots:
         QFETCH(QString, outcomes);
         MeterRig rig;
         Meter &meter = rig.load(settings);
+        // Off the window first: a hover to where the row before left the
+        // pointer would not move it, and Qt would send no move at all.
+        QTest::mouseMove(&meter, QPoint(-10, -10));
         QStringList seen;
         for (const QString &step : steps.split(QStringLiteral(", "))) {
             const QString action = step.section(QLatin1Char(' '), 0, 0);

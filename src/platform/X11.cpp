@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace X11 {
@@ -39,6 +40,30 @@ void ask(xcb_connection_t *connection, xcb_window_t window, const char *type, st
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
+}
+
+// The value of a window's property of that type, empty when it has none.
+QByteArray property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, name, type, 0, 1024);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->type != type)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+// The running window manager's name, as it gives it on its EWMH check window.
+QByteArray windowManagerName(xcb_connection_t *connection)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const QByteArray check = property(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t))
+        return {};
+    xcb_window_t window = XCB_WINDOW_NONE;
+    std::memcpy(&window, check.constData(), sizeof window);
+    return property(connection, window, atom(connection, "_NET_WM_NAME"), atom(connection, "UTF8_STRING"));
 }
 
 class BlockedCloseFilter : public QAbstractNativeEventFilter
@@ -76,6 +101,27 @@ void setAside(xcb_window_t window)
     ask(x11, window, "_NET_WM_DESKTOP", {0xFFFFFFFF, 1});
     ask(x11, window, "_NET_WM_STATE",
         {1, atom(x11, "_NET_WM_STATE_SKIP_TASKBAR"), atom(x11, "_NET_WM_STATE_SKIP_PAGER"), 1});
+    xcb_flush(x11);
+}
+
+void takeNoFocus(xcb_window_t window)
+{
+    // With the input hint off, a listed WM_TAKE_FOCUS still tells the window manager that the
+    // window takes the focus itself: jwm then shows it as the active window after a click. i3
+    // alone gives the keyboard on a click to a window that takes no input unless it lists
+    // WM_TAKE_FOCUS (which Qt leaves unanswered for such a window): there the keys come first.
+    xcb_connection_t *x11 = connection();
+    if (windowManagerName(x11) == "i3")
+        return;
+    const xcb_atom_t protocols = atom(x11, "WM_PROTOCOLS");
+    const xcb_atom_t takeFocus = atom(x11, "WM_TAKE_FOCUS");
+    const QByteArray listed = property(x11, window, protocols, XCB_ATOM_ATOM);
+    QList<xcb_atom_t> kept(listed.size() / qsizetype(sizeof(xcb_atom_t)));
+    std::memcpy(kept.data(), listed.constData(), kept.size() * sizeof(xcb_atom_t));
+    if (kept.removeAll(takeFocus) == 0)
+        return;
+    xcb_change_property(x11, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, uint32_t(kept.size()),
+                        kept.constData());
     xcb_flush(x11);
 }
 

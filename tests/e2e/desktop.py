@@ -1,4 +1,4 @@
-"""A private X11 desktop for one test: Xvfb, openbox (or xfwm4), xcompmgr and, when asked, trayer.
+"""A private X11 desktop for one test: Xvfb, openbox (or xfwm4 or jwm), xcompmgr and, when asked, trayer.
 
 Everything here looks at the desktop the way any other X client could
 (xwininfo, xprop, xdotool, import) and acts through xdotool.
@@ -134,11 +134,17 @@ class Desktop:
 
     def _start_window_manager(self):
         """Starts the window manager, with xcompmgr beside it, and waits until it manages the screen."""
+        started = lambda: self.root_property("_NET_SUPPORTING_WM_CHECK")  # noqa: E731
         if self.wm == "xfwm4":
             # xfwm4 reads its settings over the session bus; its own compositor stays off.
             self._start_session_bus()
             self.processes.start("xfwm4", ["xfwm4", "--compositor=off"], self.env)
-            started = lambda: self.root_property("_NET_SUPPORTING_WM_CHECK")  # noqa: E731
+        elif self.wm == "jwm":
+            # Without its panel and menus: click to focus on four workspaces.
+            config = self.work_dir / "jwmrc"
+            config.write_text('<?xml version="1.0"?><JWM><FocusModel>click</FocusModel>'
+                              '<Desktops width="4" height="1"/></JWM>')
+            self.processes.start("jwm", ["jwm", "-f", str(config)], self.env)
         else:
             # openbox runs its start-up command once it manages the screen fully;
             # the check window it sets up earlier comes too soon for a dock.
@@ -273,11 +279,12 @@ class Desktop:
         """The window that has the keyboard."""
         return int(self.tool("xdotool", "getwindowfocus").strip())
 
-    def wait_for_window_manager(self):
-        """Returns once the window manager has handled every request made so far: it handles them in order."""
-        count = int(self.root_property("_NET_NUMBER_OF_DESKTOPS"))
-        self.tool("xdotool", "set_num_desktops", str(count + 1))
-        wait_equal(lambda: self.root_property("_NET_NUMBER_OF_DESKTOPS"), str(count + 1), "another workspace")
+    def wait_for_window_manager(self, window):
+        """Returns once the window manager has handled every request made so far: it handles them in order.
+        Puts the window above others (jwm takes no request for more workspaces)."""
+        self.tool("wmctrl", "-i", "-r", hex(window), "-b", "add,above")
+        wait_until(lambda: "_NET_WM_STATE_ABOVE" in (self.property(window, "_NET_WM_STATE") or ""),
+                   "the window kept above others")
 
     def active_window(self):
         value = self.root_property("_NET_ACTIVE_WINDOW")

@@ -36,6 +36,7 @@ void QtDesktop::makeTopmost(QWidget *window)
     const auto setAside = [window] { X11::setAside(xcb_window_t(window->winId())); };
     // Qt sets the window's protocols once, as it makes the window, here.
     X11::takeNoFocus(xcb_window_t(window->winId()));
+    m_activationReturner = X11::handBackActivation(xcb_window_t(window->winId()));
     QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window, setAside, Qt::QueuedConnection);
 }
 

@@ -20,6 +20,11 @@ void setAside(xcb_window_t window);
 // mapped, as window managers read it then.
 void takeNoFocus(xcb_window_t window);
 
+// i3 makes a clicked window its focused one even when it takes no input, and sends it
+// WM_TAKE_FOCUS. While the returned filter lives, the window answers that message by asking
+// the window manager to activate the window that has the keyboard, as before the click.
+std::unique_ptr<QAbstractNativeEventFilter> handBackActivation(xcb_window_t window);
+
 // Qt drops a window manager's close of a window that a modal box blocks, for good. While the
 // returned filter lives, that close closes the window as at any other time (closeEvent runs).
 std::unique_ptr<QAbstractNativeEventFilter> carryOutBlockedCloses();

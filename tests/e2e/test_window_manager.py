@@ -22,14 +22,16 @@ def _users_window(run):
     return window
 
 
-# jwm makes a window that lists WM_TAKE_FOCUS the active one on a click, whatever its input hint.
-@pytest.mark.parametrize("wm", WINDOW_MANAGERS + ["jwm"])
+# jwm makes a window that lists WM_TAKE_FOCUS the active one on a click, whatever its input hint;
+# i3 makes any window clicked its focused one.
+@pytest.mark.parametrize("wm", WINDOW_MANAGERS + ["jwm", "i3"])
 def test_a_click_dodges_and_leaves_the_keyboard_with_the_users_window(launch, wm):
     run = launch(settings_ini(MoveMouseOver="0"), wm=wm)
     desktop, program = run.desktop, run.program
     right = wait_at_right_place(run)
     assert "input focus: False" in desktop.property(program.meter, "WM_HINTS")
-    assert "WM_TAKE_FOCUS" not in desktop.property(program.meter, "WM_PROTOCOLS")
+    # Kept for i3 alone, which otherwise gives the keyboard to any window clicked.
+    assert ("WM_TAKE_FOCUS" in desktop.property(program.meter, "WM_PROTOCOLS")) == (wm == "i3")
     window = _users_window(run)
     desktop.click(right[0] + 128, right[1] + 9)
     # xfwm4 keeps a moved window's top 12 px down: only the left edge counts here.

@@ -31,15 +31,16 @@ public:
         , meter({m_desktop, m_prompts, m_application, battery, m_tray}, m_settings)
     {
         meter.Form_Load();
-        meter.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
+        m_timer = meter.findChild<QTimer *>(QStringLiteral("Timer1"));
+        if (!m_timer)
+            qFatal("the meter has no Timer1");
+        m_timer->stop();
         meter.show();
-        // A private slot: looked up by name once, outside any measured loop.
-        const QMetaObject *type = meter.metaObject();
-        m_tick = type->method(type->indexOfSlot("Timer1_Timer()"));
     }
 
-    // One tick, called directly as the timer calls it.
-    void tick() { m_tick.invoke(&meter, Qt::DirectConnection); }
+    // One tick: the stopped timer's signal, emitted as the running timer
+    // emits it, reaches whatever handles it (a private member of the meter).
+    void tick() { m_timeout.invoke(m_timer, Qt::DirectConnection); }
 
 private:
     class NoTray : public TrayIcon
@@ -55,7 +56,8 @@ private:
     // The bench's own file, never the user's.
     SettingsStore m_settings;
     NoTray m_tray;
-    QMetaMethod m_tick;
+    QTimer *m_timer = nullptr;
+    const QMetaMethod m_timeout = QMetaMethod::fromSignal(&QTimer::timeout);
 
 public:
     Meter meter;

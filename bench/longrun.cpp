@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -136,8 +137,9 @@ QByteArray memoryFigures()
 }
 
 // Writes this tick's battery; returns the charge the gauge should show
-// and whether external power counts as on.
-std::pair<qint16, bool> changeBattery(SupplyTree &tree, int tick)
+// and whether external power counts as on. A battery with no usable
+// reading keeps the last charge (shown: the previous tick's).
+std::pair<qint16, bool> changeBattery(SupplyTree &tree, int tick, qint16 shown)
 {
     const int phase = tick % Block;
     const bool online = tick % 3 == 0;
@@ -164,7 +166,7 @@ std::pair<qint16, bool> changeBattery(SupplyTree &tree, int tick)
     }
     tree.set(battery, tick % 2 ? "energy_now" : "energy_full", bad);
     tree.set(battery, "capacity", bad);
-    return {BatteryStatus::NoBattery, true};
+    return {shown, online};
 }
 
 // Empty when the meter shows charge, the power source and hides at full;
@@ -201,8 +203,10 @@ int main(int argc, char *argv[])
     SupplyTree tree;
     ScanPerTick battery(tree.root());
     BenchMeter bench(folder.path(), battery);
+    qint16 charge = BatteryStatus::NoBattery;
     for (int n = 1; n <= Ticks; ++n) {
-        const auto [charge, ac] = changeBattery(tree, n);
+        bool ac = false;
+        std::tie(charge, ac) = changeBattery(tree, n, charge);
         battery.scan();
         bench.tick();
         QCoreApplication::processEvents();

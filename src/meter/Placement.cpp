@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr float RightPlaceOffset = 5000.0F;
@@ -58,9 +60,19 @@ void Placement::Screen_WorkAreaChange()
 
 void Placement::place(bool atLeftPlace)
 {
-    // A failed query of the work area keeps the last right edge.
-    if (const auto area = m_desktop.workArea())
+    // A failed query of the work area keeps the last edges.
+    if (const auto area = m_desktop.workArea()) {
         ScreenRightTwips = Twips::fromPixels(area->x() + area->width());
-    m_left = atLeftPlace ? LeftPlace : ScreenRightTwips - RightPlaceOffset;
+        m_screenLeftTwips = Twips::fromPixels(area->x());
+    }
+    m_left = atLeftPlace ? LeftPlace : rightPlace();
     m_desktop.moveTo(m_window, Twips::toPixels(m_left), Twips::toPixels(Top));
+}
+
+float Placement::rightPlace() const
+{
+    // A work area narrower than 5000 twips (333 px) would put the gauge off
+    // its left edge. With no work area ever known there is no screen to keep to.
+    const float right = ScreenRightTwips - RightPlaceOffset;
+    return m_screenLeftTwips ? std::max(right, *m_screenLeftTwips) : right;
 }

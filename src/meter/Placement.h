@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 // The gauge's two places atop the primary screen, at the work area's right and the screen's left;
-// it keeps its side as screens change.
+// it keeps its side as screens change. On a work area too narrow for both, the right place is
+// the work area's left edge.
 class Placement : public QObject
 {
 public:
@@ -23,10 +26,13 @@ private:
     void Screen_WorkAreaChange();
     // At the left place, or the right place of the work area as it is now.
     void place(bool atLeftPlace);
+    float rightPlace() const;
 
     Desktop &m_desktop;
     QWidget *const m_window;
     float ScreenRightTwips = 0;
+    // The work area's left edge in twips, once a query has given one.
+    std::optional<float> m_screenLeftTwips;
     // The left edge last set.
     float m_left = 0;
     // Runs from a change of the screens until they have been quiet a moment.

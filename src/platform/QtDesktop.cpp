@@ -34,7 +34,9 @@ void QtDesktop::makeTopmost(QWidget *window)
     // Asked once Qt has mapped the window (queued), and at every show again:
     // managers forget it for a hidden window, and ignore it about one.
     const auto setAside = [window] { X11::setAside(xcb_window_t(window->winId())); };
-    window->winId();
+    // Qt sets the window's protocols once, as it makes the window, here.
+    X11::takeNoFocus(xcb_window_t(window->winId()));
+    m_activationReturner = X11::handBackActivation(xcb_window_t(window->winId()));
     QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window, setAside, Qt::QueuedConnection);
 }
 

@@ -2,6 +2,10 @@
 
 #include "Desktop.h"
 
+#include <QAbstractNativeEventFilter>
+
+#include <memory>
+
 // The desktop as Qt shows it (X11, or XWayland): work area, window flags, moves and opacity.
 class QtDesktop : public Desktop
 {
@@ -15,4 +19,5 @@ public:
 
 private:
     bool m_opacityAsked = false;
+    std::unique_ptr<QAbstractNativeEventFilter> m_activationReturner;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace X11 {
@@ -41,6 +42,30 @@ void ask(xcb_connection_t *connection, xcb_window_t window, const char *type, st
                    reinterpret_cast<const char *>(&message));
 }
 
+// The value of a window's property of that type, empty when it has none.
+QByteArray property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, name, type, 0, 1024);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->type != type)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+// The running window manager's name, as it gives it on its EWMH check window.
+QByteArray windowManagerName(xcb_connection_t *connection)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const QByteArray check = property(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t))
+        return {};
+    xcb_window_t window = XCB_WINDOW_NONE;
+    std::memcpy(&window, check.constData(), sizeof window);
+    return property(connection, window, atom(connection, "_NET_WM_NAME"), atom(connection, "UTF8_STRING"));
+}
+
 class BlockedCloseFilter : public QAbstractNativeEventFilter
 {
 public:
@@ -68,6 +93,43 @@ public:
     }
 };
 
+class ActivationReturner : public QAbstractNativeEventFilter
+{
+public:
+    explicit ActivationReturner(xcb_window_t window)
+        : m_window(window)
+        , m_protocols(atom(connection(), "WM_PROTOCOLS"))
+        , m_takeFocus(atom(connection(), "WM_TAKE_FOCUS"))
+    {
+        qApp->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_client_message_event_t *>(message);
+        if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7F) != XCB_CLIENT_MESSAGE
+            || event->window != m_window || event->format != 32 || event->type != m_protocols
+            || event->data.data32[0] != m_takeFocus)
+            return false;
+        xcb_connection_t *x11 = connection();
+        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+            xcb_get_input_focus_reply(x11, xcb_get_input_focus(x11), nullptr), &std::free);
+        // None and PointerRoot (0 and 1) are no window to give back to.
+        if (focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT && focus->focus != m_window) {
+            // Source 2, as a pager asks for the user: i3 heeds it at once.
+            ask(x11, focus->focus, "_NET_ACTIVE_WINDOW", {2, event->data.data32[1], 0});
+            xcb_flush(x11);
+        }
+        // Qt sees it too, for the time it carries.
+        return false;
+    }
+
+private:
+    const xcb_window_t m_window;
+    const xcb_atom_t m_protocols;
+    const xcb_atom_t m_takeFocus;
+};
+
 } // namespace
 
 void setAside(xcb_window_t window)
@@ -77,6 +139,32 @@ void setAside(xcb_window_t window)
     ask(x11, window, "_NET_WM_STATE",
         {1, atom(x11, "_NET_WM_STATE_SKIP_TASKBAR"), atom(x11, "_NET_WM_STATE_SKIP_PAGER"), 1});
     xcb_flush(x11);
+}
+
+void takeNoFocus(xcb_window_t window)
+{
+    // With the input hint off, a listed WM_TAKE_FOCUS still tells the window manager that the
+    // window takes the focus itself: jwm then shows it as the active window after a click. i3
+    // alone gives the keyboard on a click to a window that takes no input unless it lists
+    // WM_TAKE_FOCUS: there it stays, and the message is answered (handBackActivation).
+    xcb_connection_t *x11 = connection();
+    if (windowManagerName(x11) == "i3")
+        return;
+    const xcb_atom_t protocols = atom(x11, "WM_PROTOCOLS");
+    const xcb_atom_t takeFocus = atom(x11, "WM_TAKE_FOCUS");
+    const QByteArray listed = property(x11, window, protocols, XCB_ATOM_ATOM);
+    QList<xcb_atom_t> kept(listed.size() / qsizetype(sizeof(xcb_atom_t)));
+    std::memcpy(kept.data(), listed.constData(), kept.size() * sizeof(xcb_atom_t));
+    if (kept.removeAll(takeFocus) == 0)
+        return;
+    xcb_change_property(x11, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, uint32_t(kept.size()),
+                        kept.constData());
+    xcb_flush(x11);
+}
+
+std::unique_ptr<QAbstractNativeEventFilter> handBackActivation(xcb_window_t window)
+{
+    return std::make_unique<ActivationReturner>(window);
 }
 
 std::unique_ptr<QAbstractNativeEventFilter> carryOutBlockedCloses()

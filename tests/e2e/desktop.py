@@ -1,4 +1,4 @@
-"""A private X11 desktop for one test: Xvfb, openbox (or xfwm4), xcompmgr and, when asked, trayer.
+"""A private X11 desktop for one test: Xvfb, openbox (or xfwm4 or jwm), xcompmgr and, when asked, trayer.
 
 Everything here looks at the desktop the way any other X client could
 (xwininfo, xprop, xdotool, import) and acts through xdotool.
@@ -134,11 +134,24 @@ class Desktop:
 
     def _start_window_manager(self):
         """Starts the window manager, with xcompmgr beside it, and waits until it manages the screen."""
+        started = lambda: self.root_property("_NET_SUPPORTING_WM_CHECK")  # noqa: E731
         if self.wm == "xfwm4":
             # xfwm4 reads its settings over the session bus; its own compositor stays off.
             self._start_session_bus()
             self.processes.start("xfwm4", ["xfwm4", "--compositor=off"], self.env)
-            started = lambda: self.root_property("_NET_SUPPORTING_WM_CHECK")  # noqa: E731
+        elif self.wm == "jwm":
+            # Without its panel and menus: click to focus on four workspaces.
+            config = self.work_dir / "jwmrc"
+            config.write_text('<?xml version="1.0"?><JWM><FocusModel>click</FocusModel>'
+                              '<Desktops width="4" height="1"/></JWM>')
+            self.processes.start("jwm", ["jwm", "-f", str(config)], self.env)
+        elif self.wm == "i3":
+            # Nothing started from its configuration, and the focus only on a click. Floating
+            # windows as they ask to be: no frame, and no size below 75 x 50.
+            config = self.work_dir / "i3-config"
+            config.write_text("# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n"
+                              "default_floating_border none\nfloating_minimum_size -1 x -1\n")
+            self.processes.start("i3", ["i3", "-a", "-c", str(config)], self.env)
         else:
             # openbox runs its start-up command once it manages the screen fully;
             # the check window it sets up earlier comes too soon for a dock.
@@ -263,7 +276,11 @@ class Desktop:
         return None if value is None else round(int(value) * 255 / 0xFFFFFFFF)
 
     def work_area(self):
-        return tuple(_ints(self.root_property("_NET_WORKAREA"))[:4])
+        value = self.root_property("_NET_WORKAREA")
+        if value is None:
+            # i3 sets none: the whole screen, as Qt then takes it.
+            return (0, 0, *(int(n) for n in self.screen.split("x")))
+        return tuple(_ints(value)[:4])
 
     def stacking(self):
         """Managed windows, bottom to top."""
@@ -273,11 +290,14 @@ class Desktop:
         """The window that has the keyboard."""
         return int(self.tool("xdotool", "getwindowfocus").strip())
 
-    def wait_for_window_manager(self):
-        """Returns once the window manager has handled every request made so far: it handles them in order."""
-        count = int(self.root_property("_NET_NUMBER_OF_DESKTOPS"))
-        self.tool("xdotool", "set_num_desktops", str(count + 1))
-        wait_equal(lambda: self.root_property("_NET_NUMBER_OF_DESKTOPS"), str(count + 1), "another workspace")
+    def wait_for_window_manager(self, window):
+        """Returns once the window manager has handled every request made so far: it handles them in order.
+        Puts the window above others, or under i3 makes it sticky: a state the window manager shows
+        (jwm takes no request for more workspaces, i3 none for a window above others)."""
+        state = "sticky" if self.wm == "i3" else "above"
+        self.tool("wmctrl", "-i", "-r", hex(window), "-b", f"add,{state}")
+        wait_until(lambda: f"_NET_WM_STATE_{state.upper()}" in (self.property(window, "_NET_WM_STATE") or ""),
+                   f"the window {state}")
 
     def active_window(self):
         value = self.root_property("_NET_ACTIVE_WINDOW")

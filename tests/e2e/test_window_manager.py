@@ -1,7 +1,7 @@
 """What a window manager makes of the gauge: it never takes the keyboard,
 stands on every workspace, also after hiding when full, and has no task-bar
 or pager entry (none in xfce4-panel's task list). Under openbox and under
-xfwm4, which heeds only requests."""
+xfwm4, which heeds only requests; the click under jwm too."""
 
 import pytest
 
@@ -22,17 +22,21 @@ def _users_window(run):
     return window
 
 
-@pytest.mark.parametrize("wm", WINDOW_MANAGERS)
+# jwm makes a window that lists WM_TAKE_FOCUS the active one on a click, whatever its input hint;
+# i3 makes any window clicked its focused one.
+@pytest.mark.parametrize("wm", WINDOW_MANAGERS + ["jwm", "i3"])
 def test_a_click_dodges_and_leaves_the_keyboard_with_the_users_window(launch, wm):
     run = launch(settings_ini(MoveMouseOver="0"), wm=wm)
     desktop, program = run.desktop, run.program
     right = wait_at_right_place(run)
     assert "input focus: False" in desktop.property(program.meter, "WM_HINTS")
+    # Kept for i3 alone, which otherwise gives the keyboard to any window clicked.
+    assert ("WM_TAKE_FOCUS" in desktop.property(program.meter, "WM_PROTOCOLS")) == (wm == "i3")
     window = _users_window(run)
     desktop.click(right[0] + 128, right[1] + 9)
     # xfwm4 keeps a moved window's top 12 px down: only the left edge counts here.
     wait_until(lambda: (program.place() or [None])[0] == LEFT_PLACE, "the gauge at the left place")
-    desktop.wait_for_window_manager()
+    desktop.wait_for_window_manager(window)
     assert desktop.focus() == window
     assert desktop.active_window() == window
 
@@ -61,6 +65,7 @@ def test_on_every_workspace_without_a_task_bar_entry_also_after_hiding(launch, w
     run.battery.set_charge(99)
     wait_until(program.shown, "the gauge shown again on the third workspace")
     wait_until(lambda: _set_aside(program), "the gauge again on every workspace, out of task bars and pagers")
+    assert "WM_TAKE_FOCUS" not in desktop.property(program.meter, "WM_PROTOCOLS"), "asks for no focus when shown again"
 
 
 @pytest.mark.parametrize("wm", WINDOW_MANAGERS)

@@ -332,6 +332,9 @@ private slots:
         QFETCH(QString, outcomes);
         MeterRig rig;
         Meter &meter = rig.load(settings);
+        // Off the window first: a hover to where the row before left the
+        // pointer would not move it, and Qt would send no move at all.
+        QTest::mouseMove(&meter, QPoint(-10, -10));
         QStringList seen;
         for (const QString &step : steps.split(QStringLiteral(", "))) {
             const QString action = step.section(QLatin1Char(' '), 0, 0);
@@ -449,6 +452,9 @@ void tst_Meter::shouldKeepTheRuleOfTheTwoPlaces_data()
         << "dodge, area 1000, dodge" << QList{LeftPlace, LeftPlace, NarrowRightPlace};
     QTest::newRow("a failed query keeps the last edge") << "dodge, fail, dodge" << QList{LeftPlace, LeftPlace, RightPlace};
     QTest::newRow("new screens at the right") << "screens 1000, settle" << QList{NarrowRightPlace, NarrowRightPlace};
+    // 320 px less 5000 twips would be x = -13: the work area's left edge instead.
+    QTest::newRow("a screen narrower than the places")
+        << "screens 320, settle, dodge, dodge" << QList{0, 0, LeftPlace, 0};
     QTest::newRow("new screens at the left") << "dodge, screens 1000, settle" << QList{LeftPlace, LeftPlace, LeftPlace};
     // A window manager moving the gauge off a monitor that went away.
     QTest::newRow("moved while settling, back at the left")

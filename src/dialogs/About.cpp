@@ -6,7 +6,6 @@
 #include "common/Twips.h"
 #include "platform/Prompts.h"
 
-#include <QIcon>
 #include <QPushButton>
 #include <QUrl>
 
@@ -34,6 +33,8 @@ QFont verdana(qreal points, QFont::Weight weight = QFont::Normal, bool underline
 
 About::About(const Platform &platform)
     : m_platform(platform)
+    , m_donate(QStringLiteral(":/donate.svg"))
+    , m_logo(QStringLiteral(":/logo.svg"))
 {
     DialogWindow::setUp(this, m_platform.desktop, QStringLiteral("About"), tr("About Dimmerling"), 4680, 1920);
     addTexts();
@@ -74,8 +75,8 @@ void About::addTexts()
 void About::showAgain()
 {
     // For the densest screen, to be sharp on any, even on one plugged in since.
-    Image1->setPixmap(QIcon(QStringLiteral(":/donate.svg")).pixmap(Image1->size()));
-    Image2->setPixmap(QIcon(QStringLiteral(":/logo.svg")).pixmap(Image2->size()));
+    Image1->setPixmap(m_donate.pixmap(Image1->size()));
+    Image2->setPixmap(m_logo.pixmap(Image2->size()));
     DialogWindow::showAgain(this);
 }
 

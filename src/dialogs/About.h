@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include <QDialog>
+#include <QIcon>
 
 class LinkLabel;
 class QLabel;
@@ -25,6 +26,10 @@ private:
     void openLink(const QString &address);
 
     const Platform m_platform;
+    // Kept for the dialog's life: Qt caches an icon's pictures under the icon, so a new one at each
+    // opening would leave another 25 kB in its pixmap cache, up to 10 MB.
+    const QIcon m_donate;
+    const QIcon m_logo;
     LinkLabel *Image1 = nullptr;
     QLabel *Image2 = nullptr;
 };

@@ -35,12 +35,24 @@ QString notePath(const QString &path, const QLabel *label)
     return metrics.elidedText(shown.chopped(name.size()), Qt::ElideMiddle, room) + name;
 }
 
+// The design's text size in the desktop's family. Each control is given it by name: under the
+// dialog's style sheet Qt resolves a control's font against the application's, not the dialog's.
+QFont designFont()
+{
+    QFont font;
+    font.setPointSizeF(Twips::FontPoints);
+    return font;
+}
+
 // At its design place (twips); a frame's rows are 4215 wide, 255 high.
 template <typename Control>
 Control *make(QWidget *parent, const char *name, const QString &text, int left, int top, int width = 4215,
               int height = 255)
 {
-    return DialogWindow::placed(new Control(text, parent), QLatin1String(name), Twips::rect(left, top, width, height));
+    auto *control = DialogWindow::placed(new Control(text, parent), QLatin1String(name),
+                                         Twips::rect(left, top, width, height));
+    control->setFont(designFont());
+    return control;
 }
 
 } // namespace
@@ -51,9 +63,6 @@ Settings::Settings(SettingsStore &settings, ApplySettings applySettings, const P
     , m_platform(platform)
     , m_settings(settings)
 {
-    QFont designFont = font();
-    designFont.setPointSizeF(Twips::FontPoints);
-    setFont(designFont);
     createControls();
     DialogWindow::setUp(this, m_platform.desktop, QStringLiteral("Settings"), tr("Dimmerling Settings"), 4680, 5085);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -90,8 +99,10 @@ void Settings::createControls()
 void Settings::createWarning(QWidget *frame)
 {
     QLabel *label1 = DialogWindow::label(frame, QStringLiteral("Label1"), tr("WARNING:"), 120, 960, 1095, 255);
+    label1->setFont(designFont());
     DialogWindow::setTextColour(label1, 0x0000C0); // dark red
     QLabel *label2 = DialogWindow::label(frame, QStringLiteral("Label2"), QString(), 120, 1200, 4215, 615);
+    label2->setFont(designFont());
     label2->setText(tr("You remove some of Dimmerling's functionality if you disable these functions. "
                        "Those settings can be re-enabled by editing %1.")
                         .arg(notePath(m_settings.path(), label2)));

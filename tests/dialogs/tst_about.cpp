@@ -51,13 +51,20 @@ private slots:
             QVERIFY(qAbs(drawn.hue() - designed.hue()) <= 2);
         }
 
-        // Close and Escape only hide: the next command shows the same dialog where it was.
+        // Close and Escape only hide: the next command shows the same dialog where it was,
+        // with the same pictures: each drawn again would stay in Qt's pixmap cache.
+        const auto pictures = [about] {
+            return QList<qint64>{about->findChild<QLabel *>("Image1")->pixmap().cacheKey(),
+                                 about->findChild<QLabel *>("Image2")->pixmap().cacheKey()};
+        };
+        const QList<qint64> drawn = pictures();
         about->move(about->pos() + QPoint(40, 30));
         const QPoint moved = about->pos();
         QTest::mouseClick(about->findChild<QWidget *>("Command1"), Qt::LeftButton);
         QVERIFY(!about->isVisible());
         QCOMPARE(openAbout(rig), about);
         QCOMPARE(about->pos(), moved);
+        QCOMPARE(pictures(), drawn);
         QTest::keyClick(about->findChild<QWidget *>("Label6"), Qt::Key_Escape);
         QVERIFY(!about->isVisible());
         QVERIFY(rig.prompts.links.isEmpty());

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 
 static const char *const checkBoxes[] = {"OptionEnableSettings", "OptionEnableTray", "OptionHideWhenFull",
@@ -176,22 +177,61 @@ private slots:
     }
 
     // A long path is shortened in the middle of its folders, never cut off,
-    // and the file's own name is always there.
+    // and the file's own name is always there. The rig's folder stands in for
+    // the home folder, which shows as "~": the row's length then holds
+    // whatever TMPDIR is.
     void shouldNameTheWholeFileWhateverItsPath()
     {
         QFETCH(int, length);
         MeterRig rig;
-        QString folder = rig.dir.path();
-        while (folder.size() + 13 < length)
-            folder += '/' + QString(qMin<qsizetype>(40, length - folder.size() - 14), 'f');
+        const QByteArray home = qgetenv("HOME");
+        const auto restore = qScopeGuard([&home] { qputenv("HOME", home); });
+        qputenv("HOME", QFile::encodeName(rig.dir.path()));
+        QString shown = QStringLiteral("~");
+        while (shown.size() + 13 < length)
+            shown += '/' + QString(qMin<qsizetype>(40, length - shown.size() - 14), 'f');
+        const QString folder = rig.dir.path() + shown.mid(1);
         QVERIFY(QDir().mkpath(folder));
         rig.application.folderPath = folder;
         const auto dialog = open(rig, "[PowerMenu]\n");
         QVERIFY(dialog);
         const QString text = child<QLabel>(dialog, "Label2")->text();
-        QVERIFY2(text.endsWith("/settings.ini.") && text.contains(folder.left(12)), qPrintable(text));
-        QCOMPARE(text.contains(folder), length < 100);
+        QVERIFY2(text.endsWith("/settings.ini.") && text.contains(shown.left(12)), qPrintable(text));
+        QCOMPARE(text.contains(shown + "/settings.ini."), length < 100);
         QCOMPARE(child<QLabel>(dialog, "Label2")->toolTip(), folder + "/settings.ini");
+        QCOMPARE(Layout::faults(dialog), QString());
+    }
+
+    void shouldDrawEveryControlAtTheDesignSizeWhateverTheDesktopFont_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<qreal>("points");
+        QTest::newRow("DejaVu Sans 9 pt") << "DejaVu Sans" << 9.0;
+        QTest::newRow("DejaVu Serif 11 pt") << "DejaVu Serif" << 11.0;
+    }
+
+    // The design's boxes hold its 8.25 pt text only: any larger desktop font
+    // would cut it. The family stays the desktop's, the warning bold.
+    void shouldDrawEveryControlAtTheDesignSizeWhateverTheDesktopFont()
+    {
+        QFETCH(QString, family);
+        QFETCH(qreal, points);
+        const QFont original = QApplication::font();
+        const auto restore = qScopeGuard([&original] { QApplication::setFont(original); });
+        QApplication::setFont(QFont(family, qRound(points)));
+        MeterRig rig;
+        const auto dialog = open(rig, "[PowerMenu]\n");
+        QVERIFY(dialog);
+        QStringList otherFonts;
+        for (const QWidget *control : dialog->findChildren<QWidget *>()) {
+            // The warning's note may be shrunk to fit its box.
+            const QFont font = control->font();
+            const bool shrinks = control->objectName() == QLatin1String("Label2");
+            if ((shrinks ? font.pointSizeF() > 8.25 : font.pointSizeF() != 8.25) || font.family() != family)
+                otherFonts << control->objectName() + QLatin1Char(' ') + font.toString();
+        }
+        QCOMPARE(otherFonts.join(QStringLiteral("; ")), QString());
+        QVERIFY(child(dialog, "Label1")->font().bold());
         QCOMPARE(Layout::faults(dialog), QString());
     }
 

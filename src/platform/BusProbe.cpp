@@ -1,7 +1,10 @@
 #include "platform/BusProbe.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QList>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <cctype>
@@ -14,6 +17,7 @@
 #include <netdb.h>
 #include <optional>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -324,24 +328,78 @@ bool countReplies(QByteArray &buffer, int &replies)
     return true;
 }
 
-// What Qt will do on the connection: EXTERNAL authentication as this user, Hello, then a
-// first call (Qt asks the daemon about names at once).
+// Reads one line of the authentication into line.
+Result readLine(int fd, QByteArray &buffer, const Deadline &deadline, QByteArray &line)
+{
+    const Result result = readUntil(fd, buffer, deadline, [](const QByteArray &read) -> std::optional<Result> {
+        return read.contains("\r\n") ? std::optional(fails(Verdict::Answers, {})) : std::nullopt;
+    });
+    const qsizetype end = buffer.indexOf("\r\n");
+    line = buffer.left(end);
+    buffer.remove(0, end + 2);
+    return result;
+}
+
+// The answer to a DBUS_COOKIE_SHA1 challenge ("context id challenge", in hex) from the user's
+// keyring, as libdbus gives it; empty when the keyring holds no such cookie.
+QByteArray answerCookie(const QByteArray &challenge)
+{
+    const QList<QByteArray> words = QByteArray::fromHex(challenge).split(' ');
+    const passwd *user = ::getpwuid(::getuid());
+    if (words.size() != 3 || words[0].isEmpty() || words[0].contains('/') || words[0].startsWith('.') || !user)
+        return {};
+    QFile keyring(QFile::decodeName(user->pw_dir) + QLatin1String("/.dbus-keyrings/") + QFile::decodeName(words[0]));
+    if (!keyring.open(QIODevice::ReadOnly))
+        return {};
+    while (!keyring.atEnd()) {
+        const QList<QByteArray> key = keyring.readLine().trimmed().split(' ');
+        if (key.size() == 3 && key[0] == words[1]) {
+            const QByteArray mine = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+            const QByteArray proof = words[2] + ':' + mine + ':' + key[2];
+            return (mine + ' ' + QCryptographicHash::hash(proof, QCryptographicHash::Sha1).toHex()).toHex();
+        }
+    }
+    return {};
+}
+
+// libdbus's authentication: its mechanisms in its order, each only while the bus offers it.
+Result authenticate(int fd, QByteArray &buffer, const Deadline &deadline)
+{
+    QList<QByteArray> mechanisms = {"EXTERNAL", "DBUS_COOKIE_SHA1", "ANONYMOUS"};
+    QByteArray said(1, '\0'); // the credentials byte
+    QByteArray line;
+    while (!mechanisms.isEmpty()) {
+        const QByteArray mechanism = mechanisms.takeFirst();
+        const QByteArray identity = mechanism == "ANONYMOUS" ? "dimmerling" : QByteArray::number(::getuid());
+        said += "AUTH " + mechanism + ' ' + identity.toHex() + "\r\n";
+        for (Result result = fails(Verdict::Answers, {}); !said.isEmpty();) {
+            if (!sendAll(fd, std::exchange(said, {}), deadline))
+                return fails(Verdict::Unreachable, "the bus closed the connection");
+            if (result = readLine(fd, buffer, deadline, line); result.verdict != Verdict::Answers)
+                return result;
+            if (line.startsWith("DATA ") && mechanism == "DBUS_COOKIE_SHA1") {
+                const QByteArray answer = answerCookie(line.mid(5));
+                said = answer.isEmpty() ? QByteArray("CANCEL\r\n") : "DATA " + answer + "\r\n";
+            }
+        }
+        if (line.startsWith("OK "))
+            return fails(Verdict::Answers, {});
+        if (!line.startsWith("REJECTED"))
+            return fails(Verdict::Unchecked, "answers the authentication with " + line.left(40));
+        const QList<QByteArray> offered = line.split(' ');
+        mechanisms.removeIf([&offered](const QByteArray &mine) { return !offered.contains(mine); });
+    }
+    // libdbus gives up as soon.
+    return fails(Verdict::Unreachable, "the bus takes none of this user's authentications");
+}
+
+// What Qt will do on the connection: the authentication, Hello, then a first call (Qt asks
+// the daemon about names at once).
 Result greet(int fd, const Deadline &deadline)
 {
-    const QByteArray auth = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n";
-    if (!sendAll(fd, auth, deadline))
-        return fails(Verdict::Unreachable, "the bus closed the connection");
     QByteArray buffer;
-    Result result = readUntil(fd, buffer, deadline, [](const QByteArray &read) -> std::optional<Result> {
-        if (!read.contains("\r\n"))
-            return std::nullopt;
-        if (read.startsWith("OK "))
-            return fails(Verdict::Answers, {});
-        return fails(Verdict::Unchecked, "asks for another authentication than this user's credentials");
-    });
-    if (result.verdict != Verdict::Answers)
+    if (const Result result = authenticate(fd, buffer, deadline); result.verdict != Verdict::Answers)
         return result;
-    buffer.clear();
     if (!sendAll(fd, "BEGIN\r\n" + callToDaemon(1, "Hello") + callToDaemon(2, "GetId"), deadline))
         return fails(Verdict::Unreachable, "the bus closed the connection");
     int replies = 0;

@@ -104,6 +104,16 @@ int listenAsBus(const QByteArray &socket)
     return bus;
 }
 
+// A bus on a port of 127.0.0.1 that takes anonymous clients, as no user's
+// credentials travel over tcp.
+const char anonymousTcpBus[] = R"(<busconfig>
+  <listen>tcp:host=127.0.0.1,port=0</listen>
+  <auth>ANONYMOUS</auth>
+  <allow_anonymous/>
+  <policy context="default"><allow send_destination="*"/><allow receive_sender="*"/></policy>
+</busconfig>
+)";
+
 // How far a fake bus daemon goes with its first connection: "closes" after
 // saying OK to the authentication, "auth" says OK and then nothing, "hello"
 // answers Hello too but no later call, "late" says OK after 0.8 s;
@@ -365,7 +375,7 @@ private slots:
         QCOMPARE(errors.ownLines().size(), kept ? 0 : 1);
     }
 
-    // %1 is the socket's escaped name; %2 a port where nothing listens.
+    // %1 is the socket's escaped name; %2 a port where nothing listens; %3 a real daemon's address.
     void shouldLeaveASessionBusThatDoesNotAnswer_data()
     {
         QTest::addColumn<QByteArray>("socket");
@@ -373,8 +383,9 @@ private slots:
         QTest::addColumn<QByteArray>("part"); // see playBus, or "daemon": a real dbus-daemon
         QTest::addColumn<bool>("left");
         const QByteArray abstract = QByteArray(1, '\0') + "tst_startup-" + QByteArray::number(::getpid());
-        QTest::newRow("answers") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << QByteArray("daemon")
-                                 << false;
+        QTest::newRow("answers") << QByteArray("bus") << QByteArray("%3") << QByteArray("daemon") << false;
+        QTest::newRow("answers, on tcp, anonymous") << QByteArray("tcp") << QByteArray("%3") << QByteArray("daemon")
+                                                    << false;
         QTest::newRow("stopped") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << QByteArray("stopped")
                                  << true;
         QTest::newRow("stopped, the runtime folder's") << QByteArray("bus") << QByteArray() << QByteArray("stopped")
@@ -434,10 +445,17 @@ private slots:
         ::close(refused);
         address.replace("%1", abstract ? socket.mid(1) : QUrl::toPercentEncoding(QString::fromUtf8(path), "/"));
         if (part == "daemon") {
-            daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                         QStringLiteral("--print-address=1"),
-                                                         QStringLiteral("--address=unix:path=") + QFile::decodeName(path)});
+            QStringList arguments = {QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
+            QFile tcp(runtime.filePath(QStringLiteral("tcp.conf")));
+            if (socket == "tcp") {
+                QVERIFY(tcp.open(QIODevice::WriteOnly) && tcp.write(anonymousTcpBus) && tcp.flush());
+                arguments << QStringLiteral("--config-file=") + tcp.fileName();
+            } else {
+                arguments << QStringLiteral("--session") << QStringLiteral("--address=unix:path=") + QFile::decodeName(path);
+            }
+            daemon.start(QStringLiteral("dbus-daemon"), arguments);
             QVERIFY(daemon.waitForReadyRead(10000));
+            address.replace("%3", daemon.readLine().trimmed());
         }
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         std::thread fake(playBus, bus, part);

@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -91,16 +90,24 @@ struct Entry
     QMap<QByteArray, QByteArray> values;
 };
 
-// libdbus's unescaping: bytes outside this set must come as %xx.
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// libdbus's unescaping: bytes other than these must come as %xx.
 std::optional<QByteArray> unescape(const QByteArray &value)
 {
+    const auto isPlain = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || QByteArrayView("-_/\\*.").contains(c);
+    };
     QByteArray plain;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const char c = value.at(i);
-        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_/\\*.", c) != nullptr)
+        if (isPlain(c))
             plain += c;
-        else if (c == '%' && i + 2 < value.size() && std::isxdigit(static_cast<unsigned char>(value.at(i + 1)))
-                 && std::isxdigit(static_cast<unsigned char>(value.at(i + 2))))
+        else if (c == '%' && i + 2 < value.size() && isHexDigit(value.at(i + 1)) && isHexDigit(value.at(i + 2)))
             plain += QByteArray::fromHex(value.mid(std::exchange(i, i + 2) + 1, 2));
         else
             return std::nullopt;
@@ -418,7 +425,7 @@ Result openEntry(const Entry &entry, Socket &socket, const Deadline &deadline)
         return openTcp(entry, socket, deadline);
     if (entry.method == "autolaunch" || entry.method == "unixexec")
         return fails(Verdict::Unchecked, "needs a program started to reach it");
-    return fails(Verdict::Unreachable, "libdbus knows no " + entry.method + ": address here");
+    return fails(Verdict::Unreachable, "libdbus knows no such transport");
 }
 
 } // namespace

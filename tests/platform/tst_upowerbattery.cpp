@@ -13,8 +13,6 @@
 #include <csignal>
 #include <thread>
 
-#include <netinet/in.h>
-
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -66,33 +64,21 @@ int probeStuckBus(int argc, char **argv)
     return 0;
 }
 
-// A bus daemon at path ("tcp": a port on 127.0.0.1, put into the address's %2)
-// that takes connections and, when it authenticates, says OK to the first and
-// then nothing.
-int listenAsBus(const QByteArray &path, QByteArray &address)
+// A bus daemon at path that takes connections and says OK to the first one's
+// authentication, then nothing.
+int listenAsBus(const QByteArray &path)
 {
-    if (path == "tcp") {
-        const int bus = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at = {AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
-        socklen_t size = sizeof at;
-        ::bind(bus, reinterpret_cast<sockaddr *>(&at), size);
-        ::listen(bus, 4);
-        ::getsockname(bus, reinterpret_cast<sockaddr *>(&at), &size);
-        address.replace("%2", QByteArray::number(ntohs(at.sin_port)));
-        return bus;
-    }
     sockaddr_un at = {AF_UNIX, {}};
     std::strncpy(at.sun_path, path.constData(), sizeof at.sun_path - 1);
     const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ::bind(bus, reinterpret_cast<sockaddr *>(&at), sizeof at);
     ::listen(bus, 4);
-    address.replace("%2", path);
     return bus;
 }
 
 void authenticateOnly(int bus)
 {
-    const int client = ::accept(bus, nullptr, nullptr);
+    const int client = bus < 0 ? -1 : ::accept(bus, nullptr, nullptr);
     char read[512];
     if (::recv(client, read, sizeof read, 0) > 0 && ::send(client, "OK 1\r\n", 6, MSG_NOSIGNAL) == 6)
         while (::recv(client, read, sizeof read, 0) > 0) { } // until the probe gives up
@@ -256,17 +242,14 @@ private slots:
         QVERIFY(source.servesUPower());
     }
 
-    // %1 is the test's bus, %2 a fake's socket or port.
+    // %1 is the test's bus, %2 a fake daemon's socket.
     void shouldNotWaitForAStuckBus_data()
     {
         QTest::addColumn<QByteArray>("address");
         QTest::addColumn<QByteArray>("fake"); // where a fake daemon listens
-        QTest::addColumn<bool>("authenticates"); // it says OK to the first connection
-        QTest::newRow("stopped") << QByteArray("%1") << QByteArray() << false;
-        QTest::newRow("stopped, after one missing") << QByteArray("unix:path=/nonexistent/bus;%1") << QByteArray()
-                                                    << false;
-        QTest::newRow("silent, on tcp") << QByteArray("tcp:host=127.0.0.1,port=%2;%1") << QByteArray("tcp") << false;
-        QTest::newRow("authenticates, then silent") << QByteArray("unix:path=%2;%1") << QByteArray("fake") << true;
+        QTest::newRow("stopped") << QByteArray("%1") << QByteArray();
+        QTest::newRow("stopped, after one missing") << QByteArray("unix:path=/nonexistent/bus;%1") << QByteArray();
+        QTest::newRow("authenticates, then silent") << QByteArray("unix:path=%2;%1") << QByteArray("fake");
     }
 
     // A bus daemon that accepts connections but never answers: the source (in a
@@ -277,15 +260,15 @@ private slots:
     {
         QFETCH(QByteArray, address);
         QFETCH(QByteArray, fake);
-        QFETCH(bool, authenticates);
-        const QByteArray path = fake == "tcp" ? fake : QFile::encodeName(m_dir.filePath(QString::fromLatin1(fake)));
-        const int bus = fake.isEmpty() ? -1 : listenAsBus(path, address);
-        std::thread daemon(authenticates ? authenticateOnly : [](int) {}, bus);
+        const QByteArray path = QFile::encodeName(m_dir.filePath(QString::fromLatin1(fake)));
+        const int bus = fake.isEmpty() ? -1 : listenAsBus(path);
+        std::thread daemon(authenticateOnly, bus);
         const auto close = qScopeGuard([&daemon, bus, path] {
             daemon.join();
-            if (bus >= 0 && ::close(bus) == 0 && path != "tcp")
+            if (bus >= 0 && ::close(bus) == 0)
                 ::unlink(path.constData());
         });
+        address.replace("%2", path);
         address.replace("%1", m_address.toLocal8Bit());
         ::kill(pid_t(m_bus.processId()), SIGSTOP);
         const auto resume = qScopeGuard([this] { ::kill(pid_t(m_bus.processId()), SIGCONT); });

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -193,6 +194,7 @@ struct Lookup
         ::close(done);
     }
     int done = ::eventfd(0, EFD_CLOEXEC);
+    std::atomic<bool> finished = false; // found and error may be read
     addrinfo *found = nullptr;
     int error = 0;
 };
@@ -213,9 +215,10 @@ std::shared_ptr<Lookup> lookUp(const Entry &entry, const Deadline &deadline, Res
         hints.ai_socktype = SOCK_STREAM;
         hints.ai_flags = AI_ADDRCONFIG;
         lookup->error = ::getaddrinfo(host.constData(), port.constData(), &hints, &lookup->found);
+        lookup->finished.store(true, std::memory_order_release);
         ::eventfd_write(lookup->done, 1);
     }).detach();
-    if (!deadline.wait(lookup->done, POLLIN)) {
+    if (!deadline.wait(lookup->done, POLLIN) || !lookup->finished.load(std::memory_order_acquire)) {
         failure = fails(Verdict::Silent, "the host name " + host + " was not found in time");
         return {};
     }

@@ -69,8 +69,8 @@ void Session::endOnTerminationSignals()
     }
 }
 
-// Qt's connection repeats the probe's handshake: the two together stay well within the time the
-// gauge takes to show, even on a bus that answers late.
+// Qt's own connection then goes the same way again: half a second for the probe keeps the two
+// together well within the second and a half the gauge may take to show, however late the bus.
 void Session::avoidSilentSessionBus()
 {
     constexpr int waitMs = 500;

@@ -1,18 +1,34 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 
 // Qt connects to a bus synchronously, under a lock every bus connection waits for: a daemon
-// that takes connections but never answers would stall the program. These ask it first.
+// that takes connections but never answers would stall the program. These ask it first, over
+// the entry of the address that libdbus would take, the whole way Qt will go: the connection,
+// the authentication, Hello and one more call to the daemon.
 namespace BusProbe {
 
-// The local socket a bus address names first (a path, or an abstract name after a NUL);
-// fallback for an empty address, empty for other transports.
-QByteArray socketOf(const QByteArray &address, const QByteArray &fallback);
+enum class Verdict {
+    Answers, // the bus answered it all: Qt may connect
+    Unreachable, // no entry connects, or the bus closed the connection: Qt gives up at once too
+    Silent, // the entry libdbus would take did not answer in time: Qt would wait for it
+    Busy, // that entry's queue of new connections is full: worth asking again later
+    Unchecked, // that entry is of a kind not asked here (autolaunch:, unixexec:, an unparsable address)
+};
 
-// A non-blocking socket that has sent the bus's first handshake line: any answer shows the
-// daemon alive. -1, with errno set, when that fails (EAGAIN: a full queue nobody takes).
-int greet(const QByteArray &socket);
+struct Result {
+    Verdict verdict;
+    QByteArray entry; // the entry libdbus would take, or the whole address when none is
+    QByteArray reason; // for a log line or a message: why not Answers
+};
+
+// The address libdbus takes for the session bus (the variable, else the runtime folder's
+// socket, else autolaunch:) and for the system bus (the variable, else the standard socket).
+QByteArray sessionAddress();
+QByteArray systemAddress();
+
+// Asks address's bus, giving up after timeoutMs (never when negative) or once cancel (a file
+// descriptor, or -1) becomes readable: then Silent.
+Result ask(const QByteArray &address, int timeoutMs, int cancel = -1);
 
 } // namespace BusProbe

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstddef>
 #include <future>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -104,10 +106,17 @@ int blockUntilSignalled()
     return int(::read(STDIN_FILENO, &byte, 1)) + 10;
 }
 
-// A session bus at socket (a NUL first: an abstract name) that takes
-// connections; one that answers says OK to the first.
+// A session bus at socket (a NUL first: an abstract name; "tcp": a port on
+// 127.0.0.1) that takes connections.
 int listenAsBus(const QByteArray &socket)
 {
+    if (socket == "tcp") {
+        const int bus = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
+        ::bind(bus, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(bus, 4);
+        return bus;
+    }
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socket.constData(), size_t(socket.size()));
@@ -115,6 +124,40 @@ int listenAsBus(const QByteArray &socket)
     ::bind(bus, reinterpret_cast<sockaddr *>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + size_t(socket.size())));
     ::listen(bus, 4);
     return bus;
+}
+
+// A bus on a port of 127.0.0.1 that takes anonymous clients, as no user's
+// credentials travel over tcp.
+const char anonymousTcpBus[] = R"(<busconfig>
+  <listen>tcp:host=127.0.0.1,port=0</listen>
+  <auth>ANONYMOUS</auth>
+  <allow_anonymous/>
+  <policy context="default"><allow send_destination="*"/><allow receive_sender="*"/></policy>
+</busconfig>
+)";
+
+// How far a fake bus daemon goes with its first connection: "closes" after
+// saying OK to the authentication, "auth" says OK and then nothing, "hello"
+// answers Hello too but no later call, "late" says OK after 0.8 s;
+// "stopped" takes no connection.
+void playBus(int bus, const QByteArray &part)
+{
+    if (part == "late")
+        QThread::msleep(800);
+    pollfd called = {bus, POLLIN, 0};
+    const int client = bus < 0 || part == "stopped" || ::poll(&called, 1, 2000) <= 0 ? -1 : ::accept(bus, nullptr, nullptr);
+    char read[512];
+    if (client < 0 || ::recv(client, read, sizeof read, 0) <= 0 || ::send(client, "OK 1\r\n", 6, MSG_NOSIGNAL) != 6
+        || part == "closes" || part == "late") {
+        ::close(client);
+        return;
+    }
+    // The reply to the first call, Hello: a method return with reply serial 1.
+    static const char hello[] = "l\2\0\1\0\0\0\0\1\0\0\0\x08\0\0\0\5\1u\0\1\0\0\0";
+    if (part == "hello" && ::recv(client, read, sizeof read, 0) > 0)
+        ::send(client, hello, sizeof hello - 1, MSG_NOSIGNAL);
+    while (::recv(client, read, sizeof read, 0) > 0) { } // until the probe gives up
+    ::close(client);
 }
 
 } // namespace
@@ -396,45 +439,93 @@ private slots:
         QCOMPARE(errors.ownLines().size(), kept ? 0 : 1);
     }
 
+    // %1 is the socket's escaped name; %2 a port where nothing listens; %3 a real daemon's address.
     void shouldLeaveASessionBusThatDoesNotAnswer_data()
     {
         QTest::addColumn<QByteArray>("socket");
         QTest::addColumn<QByteArray>("address");
-        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QByteArray>("part"); // see playBus, or "daemon": a real dbus-daemon
         QTest::addColumn<bool>("left");
         const QByteArray abstract = QByteArray(1, '\0') + "tst_startup-" + QByteArray::number(::getpid());
-        QTest::newRow("answers") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << true << false;
-        QTest::newRow("stopped") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << false << true;
-        QTest::newRow("stopped, the runtime folder's") << QByteArray("bus") << QByteArray() << false << true;
-        QTest::newRow("stopped, an abstract name") << abstract << QByteArray("unix:abstract=%1") << false << true;
+        QTest::newRow("answers") << QByteArray("bus") << QByteArray("%3") << QByteArray("daemon") << false;
+        QTest::newRow("answers, on tcp, anonymous") << QByteArray("tcp") << QByteArray("%3") << QByteArray("daemon")
+                                                    << false;
+        QTest::newRow("stopped") << QByteArray("bus") << QByteArray("unix:path=%1,guid=1") << QByteArray("stopped")
+                                 << true;
+        QTest::newRow("stopped, the runtime folder's") << QByteArray("bus") << QByteArray() << QByteArray("stopped")
+                                                       << true;
+        QTest::newRow("stopped, an abstract name") << abstract << QByteArray("unix:abstract=%1") << QByteArray("stopped")
+                                                   << true;
         QTest::newRow("stopped, escaped, before another") << QByteArray("a bus") << QByteArray("unix:path=%1;tcp:host=h")
-                                                          << false << true;
-        QTest::newRow("tcp first: not probed") << QByteArray("bus") << QByteArray("tcp:host=h;unix:path=%1") << false
-                                               << false;
-        QTest::newRow("not there: Qt gives up by itself") << QByteArray() << QByteArray("unix:path=%1") << false << false;
+                                                          << QByteArray("stopped") << true;
+        QTest::newRow("stopped, after one missing")
+            << QByteArray("bus") << QByteArray("unix:path=/nonexistent/bus;unix:path=%1") << QByteArray("stopped")
+            << true;
+        QTest::newRow("stopped, on tcp") << QByteArray("tcp") << QByteArray("tcp:host=127.0.0.1,port=%1")
+                                         << QByteArray("stopped") << true;
+        QTest::newRow("stopped, after a refused port")
+            << QByteArray("bus") << QByteArray("nonce-tcp:host=127.0.0.1,port=%2;unix:path=%1")
+            << QByteArray("stopped") << true;
+        QTest::newRow("authenticates, then silent") << QByteArray("bus") << QByteArray("unix:path=%1")
+                                                    << QByteArray("auth") << true;
+        QTest::newRow("answers Hello, then silent") << QByteArray("bus") << QByteArray("unix:path=%1")
+                                                    << QByteArray("hello") << true;
+        QTest::newRow("answers after 0.8 s") << QByteArray("bus") << QByteArray("unix:path=%1") << QByteArray("late")
+                                             << true;
+        QTest::newRow("autolaunch: starts a program") << QByteArray() << QByteArray("autolaunch:") << QByteArray()
+                                                      << true;
+        QTest::newRow("not an address") << QByteArray() << QByteArray("garbage") << QByteArray() << true;
+        QTest::newRow("closes after the greeting: Qt gives up by itself")
+            << QByteArray("bus") << QByteArray("unix:path=%1") << QByteArray("closes") << false;
+        QTest::newRow("not there: Qt gives up by itself") << QByteArray() << QByteArray("unix:path=%1") << QByteArray()
+                                                          << false;
+        QTest::newRow("disabled") << QByteArray() << QByteArray("disabled:") << QByteArray() << false;
     }
 
     void shouldLeaveASessionBusThatDoesNotAnswer()
     {
         QFETCH(QByteArray, socket);
         QFETCH(QByteArray, address);
-        QFETCH(bool, answers);
+        QFETCH(QByteArray, part);
         QFETCH(bool, left);
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         const bool abstract = socket.startsWith('\0');
-        const QByteArray path = abstract ? socket : QFile::encodeName(runtime.filePath(QString::fromUtf8(socket)));
-        address.replace("%1", abstract ? socket.mid(1) : QUrl::toPercentEncoding(QString::fromUtf8(path), "/"));
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        const int bus = socket.isEmpty() ? -1 : listenAsBus(path);
-        std::thread answer([bus, answers] {
-            const int client = answers ? ::accept(bus, nullptr, nullptr) : -1;
-            if (client >= 0 && ::send(client, "OK 1\r\n", 6, MSG_NOSIGNAL) > 0)
-                ::close(client);
+        const QByteArray path = abstract || socket == "tcp" ? socket
+                                                            : QFile::encodeName(runtime.filePath(QString::fromUtf8(socket)));
+        QProcess daemon;
+        const auto stop = qScopeGuard([&daemon] {
+            daemon.kill();
+            daemon.waitForFinished();
         });
+        const int bus = socket.isEmpty() || part == "daemon" ? -1 : listenAsBus(path);
+        const int refused = listenAsBus("tcp"); // closed at once: its port refuses
+        sockaddr_in port = {};
+        for (const int fd : {bus, refused}) {
+            socklen_t size = sizeof port;
+            if (::getsockname(fd, reinterpret_cast<sockaddr *>(&port), &size) == 0 && port.sin_family == AF_INET)
+                address.replace(fd == bus ? "%1" : "%2", QByteArray::number(ntohs(port.sin_port)));
+        }
+        ::close(refused);
+        address.replace("%1", abstract ? socket.mid(1) : QUrl::toPercentEncoding(QString::fromUtf8(path), "/"));
+        if (part == "daemon") {
+            QStringList arguments = {QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
+            QFile tcp(runtime.filePath(QStringLiteral("tcp.conf")));
+            if (socket == "tcp") {
+                QVERIFY(tcp.open(QIODevice::WriteOnly) && tcp.write(anonymousTcpBus) && tcp.flush());
+                arguments << QStringLiteral("--config-file=") + tcp.fileName();
+            } else {
+                arguments << QStringLiteral("--session") << QStringLiteral("--address=unix:path=") + QFile::decodeName(path);
+            }
+            daemon.start(QStringLiteral("dbus-daemon"), arguments);
+            QVERIFY(daemon.waitForReadyRead(10000));
+            address.replace("%3", daemon.readLine().trimmed());
+        }
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        std::thread fake(playBus, bus, part);
         StandardError errors;
         Session::avoidSilentSessionBus();
-        answer.join();
+        fake.join();
         ::close(bus);
         QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS") != address, left);
         QCOMPARE(errors.ownLines().size(), left ? 1 : 0);

@@ -8,10 +8,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QSocketNotifier>
 
-#include <cerrno>
-
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
@@ -32,7 +31,14 @@ SystemBattery::SystemBattery(const QString &sysfsRoot)
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &SystemBattery::load);
-    probe(BusProbe::socketOf(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"), "/var/run/dbus/system_bus_socket"));
+    probe();
+}
+
+SystemBattery::~SystemBattery()
+{
+    ::eventfd_write(m_stopProbe, 1);
+    m_probe.join();
+    ::close(m_stopProbe);
 }
 
 // Worked out when a cache changes, so that a tick looks nothing up.
@@ -47,31 +53,37 @@ void SystemBattery::updateReading()
                         qint16(present && m_manager.cache.value(onBattery).toBool() ? 0 : 1)};
 }
 
-// Any answer to the probe lets Qt connect (see BusProbe).
-void SystemBattery::probe(const QByteArray &socket)
+// The probe waits on a thread of its own for as long as the bus takes (a stopped daemon may go on);
+// only a bus that answered it is handed to Qt (see BusProbe). A full queue is asked again.
+void SystemBattery::probe()
 {
-    if (socket.isEmpty()) // another transport than a local socket (rare) is taken without a probe
+    m_probe = std::thread([this, address = BusProbe::systemAddress()] {
+        pollfd stop = {m_stopProbe, POLLIN, 0};
+        do {
+            const BusProbe::Result bus = BusProbe::ask(address, -1, m_stopProbe);
+            if (::poll(&stop, 1, 0) == 0)
+                QMetaObject::invokeMethod(this, [this, bus] { onProbed(bus); }, Qt::QueuedConnection);
+            if (bus.verdict != BusProbe::Verdict::Busy)
+                return;
+        } while (::poll(&stop, 1, retryMs) == 0);
+    });
+    QTimer::singleShot(silenceMs, this, [this] {
+        if (!m_probed)
+            qCInfo(lcBattery) << "The system bus has not answered in" << silenceMs
+                              << "ms: reading the kernel's values until it does";
+    });
+}
+
+void SystemBattery::onProbed(const BusProbe::Result &bus)
+{
+    m_probed = true;
+    if (bus.verdict == BusProbe::Verdict::Answers) {
+        qCInfo(lcBattery) << "The system bus answered at" << bus.entry;
         return takeBus();
-    const int fd = BusProbe::greet(socket);
-    if (fd < 0) {
-        const int error = errno;
-        qCInfo(lcBattery) << "No system bus at" << socket << qt_error_string(error) << "- reading the kernel's values";
-        if (error == EAGAIN) // the full queue of a busy or stuck daemon: asked again
-            QTimer::singleShot(retryMs, this, [this, socket] { probe(socket); });
-        return;
     }
-    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
-    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
-        qCInfo(lcBattery) << "The system bus answered";
-        notifier->setEnabled(false);
-        notifier->deleteLater();
-        takeBus();
-    });
-    QTimer::singleShot(silenceMs, notifier, [] {
-        qCInfo(lcBattery) << "The system bus has not answered in" << silenceMs
-                          << "ms: reading the kernel's values until it does";
-    });
+    qCInfo(lcBattery).noquote() << "No system bus at" << bus.entry << "(" + bus.reason + ")"
+                                << (bus.verdict == BusProbe::Verdict::Busy ? "- asked again soon," : "-")
+                                << "reading the kernel's values";
 }
 
 void SystemBattery::takeBus()

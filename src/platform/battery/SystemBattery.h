@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/BusProbe.h"
 #include "platform/battery/SysfsBattery.h"
 
 #include <QTimer>
 #include <QVariantMap>
 
 #include <optional>
+#include <thread>
+
+#include <sys/eventfd.h>
 
 class QDBusMessage;
 
@@ -18,6 +22,7 @@ class SystemBattery : public QObject, public BatteryStatus
 
 public:
     explicit SystemBattery(const QString &sysfsRoot = QLatin1String(SysfsBattery::powerSupplyRoot));
+    ~SystemBattery() override;
 
     qint16 charge() override { return m_reading ? m_reading->charge : m_sysfs.charge(); }
     qint16 acStatus() override { return m_reading ? m_reading->acStatus : m_sysfs.acStatus(); }
@@ -32,7 +37,8 @@ private slots:
 private:
     struct Object { QString path; QString interface; QVariantMap cache; };
 
-    void probe(const QByteArray &socket);
+    void probe();
+    void onProbed(const BusProbe::Result &bus);
     void takeBus();
     void load();
     void store(Object &object, const QVariantMap &values);
@@ -45,4 +51,7 @@ private:
     QTimer m_retry; // asks again after a fetch that UPower failed
     struct Reading { qint16 charge; qint16 acStatus; };
     std::optional<Reading> m_reading; // while UPower serves
+    int m_stopProbe = ::eventfd(0, EFD_CLOEXEC); // readable once the probe is to end
+    std::thread m_probe;
+    bool m_probed = false; // the probe said how the bus is
 };

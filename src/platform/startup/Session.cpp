@@ -7,10 +7,9 @@
 
 #include <xcb/xcb.h>
 
-#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -70,20 +69,31 @@ void Session::endOnTerminationSignals()
     }
 }
 
+// Qt's own connection then goes the same way again: half a second for the probe keeps the two
+// together well within the second and a half the gauge may take to show, however late the bus.
 void Session::avoidSilentSessionBus()
 {
-    const int bus = BusProbe::greet(
-        BusProbe::socketOf(qgetenv("DBUS_SESSION_BUS_ADDRESS"), qgetenv("XDG_RUNTIME_DIR") + "/bus"));
-    pollfd reply = {bus, POLLIN, 0};
+    constexpr int waitMs = 500;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    const auto leftMs = [end] {
+        return int(std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+    };
+    BusProbe::Result bus = BusProbe::ask(BusProbe::sessionAddress(), waitMs);
+    // A full queue of new connections may empty while there is time.
+    while (bus.verdict == BusProbe::Verdict::Busy && leftMs() > 0) {
+        ::usleep(50'000);
+        bus = BusProbe::ask(BusProbe::sessionAddress(), qMax(leftMs(), 0));
+    }
     // A bus that cannot be reached at all is fine: Qt then gives up at once.
-    const bool answers = bus < 0 ? errno != EAGAIN : ::poll(&reply, 1, 1000) > 0;
-    ::close(bus);
-    if (answers)
+    if (bus.verdict == BusProbe::Verdict::Answers || bus.verdict == BusProbe::Verdict::Unreachable)
         return;
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null");
-    std::fputs("dimmerling: the session bus does not answer: running without it (no screen readers, the tray "
-               "icon only in an XEmbed tray)\n",
-               stderr);
+    const QByteArray why = bus.verdict == BusProbe::Verdict::Unchecked ? "at '" + bus.entry + "' " + bus.reason
+                                                                       : QByteArray("does not answer");
+    std::fprintf(stderr,
+                 "dimmerling: the session bus %s: running without it (no screen readers, the tray icon only in "
+                 "an XEmbed tray)\n",
+                 why.constData());
 }
 
 void Session::dropUnusableScaleFactor()

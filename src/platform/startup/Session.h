@@ -19,7 +19,9 @@ void settleBaseFolders();
 // Drops, saying so, a QT_SCALE_FACTOR that is not positive: Qt would crash.
 void dropUnusableScaleFactor();
 
-// A session bus silent for a second (its daemon stopped) is replaced by none, saying so: Qt never waits.
+// A session bus that has not answered the whole handshake within half a second (its daemon
+// stopped or hung), or that only a program would start (autolaunch:), is replaced by none,
+// saying so: Qt never waits.
 void avoidSilentSessionBus();
 
 } // namespace Session

@@ -249,12 +249,10 @@ bool writeInPlace(const Place &place, const QByteArray &content, QString *reason
 {
     const Fd file(::openat(place.folder.get(), place.name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened = {};
-    if (!file.isValid() || ::fstat(file.get(), &opened) != 0) {
-        *reason = errorText(errno);
-        return false;
-    }
-    if (!isSameFile(opened, place.status)) {
-        *reason = QStringLiteral("another file took its name during the save");
+    if (!file.isValid() || ::fstat(file.get(), &opened) != 0 || !isSameFile(opened, place.status)) {
+        // A link (ELOOP) or another file under its name was put there after the check.
+        *reason = file.isValid() || errno == ELOOP ? QStringLiteral("another file took its name during the save")
+                                                   : errorText(errno);
         return false;
     }
     // The room first: a full disk then stops the save before it changed a byte.

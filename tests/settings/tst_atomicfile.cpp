@@ -276,6 +276,7 @@ private slots:
         if (swapper == 0)
             ::_exit(1);
         const auto stop = qScopeGuard([swapper] { ::kill(swapper, SIGKILL) == 0 && ::waitpid(swapper, nullptr, 0); });
+        const StandardError refusals;
         int saved = 0;
         for (int save = 0; save < 20; ++save)
             saved += writeAs(User, QFile::decodeName(name), "[S]\nk=2\n");

@@ -111,7 +111,8 @@ QString whyNotTrusted(int folder, const QByteArray &name, const struct stat &ent
             : QStringLiteral("%1 is another user's link in a folder other users may write").arg(pathIn(folder, name));
     return isUserOrRoot(there.st_uid) && (!othersMayWrite(there) || isUserOrRoot(entry.st_uid))
         ? QString()
-        : QStringLiteral("another user may have put %1 there").arg(pathIn(folder, name));
+        : S_ISREG(entry.st_mode) ? QStringLiteral("another user may have put it there")
+                                 : QStringLiteral("another user may have put %1 on its way").arg(pathIn(folder, name));
 }
 
 // Where a walk ends: the last name's folder, held open, and what the name is there.

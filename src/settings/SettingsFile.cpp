@@ -16,6 +16,7 @@ QByteArray valueIn(const QByteArray &content, const QString &section, const QStr
     return IniText::valueIn(content, section.toLocal8Bit(), key.toLocal8Bit()).left(254);
 }
 
+// Reads the file once and writes change's result, unless it changes nothing.
 bool commit(const QString &path, const std::function<QByteArray(const QByteArray &)> &change, QString *reason)
 {
     QByteArray content;

@@ -3,8 +3,10 @@
 #include "platform/AtomicFile.h"
 #include "settings/IniText.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QThread>
 
 namespace {
 
@@ -12,6 +14,17 @@ namespace {
 QByteArray valueIn(const QByteArray &content, const QString &section, const QString &key)
 {
     return IniText::valueIn(content, section.toLocal8Bit(), key.toLocal8Bit()).left(254);
+}
+
+// Reads the file once and writes change's result, unless it changes nothing.
+bool commit(const QString &path, const std::function<QByteArray(const QByteArray &)> &change, QString *reason)
+{
+    QByteArray content;
+    *reason = AtomicFile::read(path, &content);
+    if (!reason->isEmpty())
+        return false;
+    const QByteArray updated = change(content);
+    return (updated == content && QFileInfo::exists(path)) || AtomicFile::write(path, updated, reason);
 }
 
 } // namespace
@@ -33,16 +46,24 @@ bool SettingsFile::update(const QString &path, const std::function<QByteArray(co
     // A save takes milliseconds: an older lock is a killed gauge's.
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(2000);
-    if (!lock.tryLock(5000) && lock.error() == QLockFile::LockFailedError) {
-        *reason = QStringLiteral("another gauge is saving it");
-        return false;
+    // Each try, and the whole save once locked, holds back the signals that end the program,
+    // so that a logout leaves the file whole and no lock behind; the waits between tries do not.
+    const QDeadlineTimer deadline(5000);
+    for (;;) {
+        {
+            const AtomicFile::SignalsHeld held;
+            if (lock.tryLock(0) || lock.error() != QLockFile::LockFailedError) {
+                const bool saved = commit(path, change, reason);
+                lock.unlock();
+                return saved;
+            }
+        }
+        if (deadline.hasExpired()) {
+            *reason = QStringLiteral("another gauge is saving it");
+            return false;
+        }
+        QThread::msleep(20);
     }
-    QByteArray content;
-    *reason = AtomicFile::read(path, &content);
-    if (!reason->isEmpty())
-        return false;
-    const QByteArray updated = change(content);
-    return (updated == content && QFileInfo::exists(path)) || AtomicFile::write(path, updated, reason);
 }
 
 QString ReadIni(const QString &Filename, const QString &Section, const QString &Key)

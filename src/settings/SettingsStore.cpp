@@ -54,6 +54,7 @@ SettingsStore::SettingsStore(const QString &applicationFolder)
     m_path = why.isEmpty() ? applicationFolder + QStringLiteral("/settings.ini")
                            : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + OwnFile;
     m_shared = why.isEmpty() ? QStringList() : sharedFiles(applicationFolder);
+    m_besideProgram = why.isEmpty() || applicationFolder.isEmpty() ? QString() : m_shared.first();
     // Qt decodes bytes not valid in the locale's encoding as U+FFFD: that
     // name would make another folder.
     if (m_path.contains(QChar::ReplacementCharacter))
@@ -101,12 +102,14 @@ bool SettingsStore::save(const SettingsFile::Values &values, QString *reason)
 }
 
 // The first readable of the administrator's files; one that is there but
-// cannot be read is passed over, and said so: it was meant to count.
+// cannot be read is passed over, and said so: it was meant to count. Beside
+// the program, where others may write, another user could have put one.
 QByteArray SettingsStore::start()
 {
     for (const QString &file : m_shared) {
         QByteArray content;
-        const QString reason = AtomicFile::read(file, &content);
+        const auto from = file == m_besideProgram ? AtomicFile::From::UserOrRoot : AtomicFile::From::Anyone;
+        const QString reason = AtomicFile::read(file, &content, from);
         if (reason.isEmpty() && QFileInfo::exists(file)) {
             m_startValues = QStringLiteral("the settings in %1").arg(file);
             return content;

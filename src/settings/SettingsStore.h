@@ -25,13 +25,15 @@ public:
 
 private:
     // What a missing file starts from: beside the program the built-in values, else the
-    // first readable of the administrator's files.
+    // first readable of the administrator's files (beside the program, only one that
+    // this user or root alone may have put there).
     QByteArray start();
     void tellOnce(const QString &line);
 
     QString m_path;
-    QStringList m_shared;  // the administrator's files, first first
-    QString m_unusable;    // why m_path may not be used at all
-    QString m_startValues; // how messages name start()'s values
+    QStringList m_shared;    // the administrator's files, first first
+    QString m_besideProgram; // the one of them beside the program
+    QString m_unusable;      // why m_path may not be used at all
+    QString m_startValues;   // how messages name start()'s values
     QHash<QString, bool> m_told;
 };

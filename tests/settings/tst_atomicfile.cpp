@@ -3,17 +3,20 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QHash>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/wait.h>
 
 namespace {
 
 constexpr uid_t Nobody = 65534;
+constexpr uid_t User = 65533; // a second user of no name
 
 // Every regular file under folder, links not followed.
 QStringList regularFiles(const QString &folder)
@@ -210,6 +213,7 @@ private slots:
         QTest::newRow("full disk") << "full" << "space";
         QTest::newRow("another user's link in a sticky folder") << "sticky" << "another user's link";
         QTest::newRow("another user's link in a world-writable folder") << "0777" << "another user's link";
+        QTest::newRow("another user's link in a group-writable folder") << "2775" << "another user's link";
         QTest::newRow("name of NAME_MAX bytes") << "long" << "too long";
         QTest::newRow("missing folder") << "no folder" << "not there";
     }
@@ -223,14 +227,15 @@ private slots:
         if (disk && ::mount("tmpfs", folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
             QSKIP("mounting a small tmpfs needs root");
         const auto unmount = qScopeGuard([&] { disk && ::umount2(folder.constData(), MNT_DETACH); });
-        if ((fault == "sticky" || fault == "0777") && ::geteuid() != 0)
+        const QHash<QString, mode_t> shared{{"sticky", 01770}, {"0777", 0777}, {"2775", 02775}};
+        if (shared.contains(fault) && ::geteuid() != 0)
             QSKIP("another user's link needs root");
         const QByteArray old = "[S]\nk=1\n" + QByteArray(3000, ';') + '\n';
         QString path = fault == "long" ? pathOf(QString(NAME_MAX, 'n')) : pathOf("a.ini");
         writeBytes(path, old);
-        if (fault == "sticky" || fault == "0777") {
+        if (shared.contains(fault)) {
             QVERIFY(QDir(m_dir->path()).mkdir("shared"));
-            QVERIFY(::chmod(QFile::encodeName(pathOf("shared")).constData(), fault == "sticky" ? 01770 : 0777) == 0);
+            QVERIFY(::chmod(QFile::encodeName(pathOf("shared")).constData(), shared[fault]) == 0);
             QVERIFY(QFile::link(path, pathOf("shared/l.ini")));
             QVERIFY(::lchown(QFile::encodeName(pathOf("shared/l.ini")).constData(), Nobody, Nobody) == 0);
             path = pathOf("shared/l.ini");
@@ -243,6 +248,40 @@ private slots:
         QCOMPARE(bytesOf(path), old);
         QCOMPARE(errors.ownLines().size(), int(reason == "another user's link"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), disk ? 2 : 1);
+    }
+
+    // A teammate swaps her file in a folder all may write for a link to the user's file and
+    // back, every half millisecond: the user's save either refuses her link or replaces the
+    // name, and never writes through it.
+    void shouldNeverFollowALinkSwappedAfterItsCheck()
+    {
+        if (::geteuid() != 0)
+            QSKIP("two other users need root");
+        const QString victim = pathOf("home/.profile");
+        writeBytes(victim, "PATH=$HOME/bin:$PATH\n");
+        QVERIFY(::chown(QFile::encodeName(victim).constData(), User, User) == 0);
+        QVERIFY(QDir(m_dir->path()).mkdir("shared") && ::chmod(QFile::encodeName(pathOf("shared")).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0711) == 0);
+        const QByteArray name = QFile::encodeName(pathOf("shared/settings.ini"));
+        const QByteArray other = name + ".other";
+        writeBytes(QFile::decodeName(name), "");
+        QVERIFY(::chmod(name.constData(), 0666) == 0 && ::chown(name.constData(), Nobody, Nobody) == 0);
+        QVERIFY(::symlink(QFile::encodeName(victim).constData(), other.constData()) == 0);
+        QVERIFY(::lchown(other.constData(), Nobody, Nobody) == 0);
+        const pid_t swapper = ::fork();
+        if (swapper == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(1);
+        while (swapper == 0 && ::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE) == 0)
+            ::usleep(250);
+        if (swapper == 0)
+            ::_exit(1);
+        const auto stop = qScopeGuard([swapper] { ::kill(swapper, SIGKILL) == 0 && ::waitpid(swapper, nullptr, 0); });
+        const StandardError refusals;
+        int saved = 0;
+        for (int save = 0; save < 20; ++save)
+            saved += writeAs(User, QFile::decodeName(name), "[S]\nk=2\n");
+        QCOMPARE(bytesOf(victim), QByteArray("PATH=$HOME/bin:$PATH\n"));
+        QVERIFY2(saved < 20 && ::waitpid(swapper, nullptr, WNOHANG) == 0, "the link was never there: the swapper did not run");
     }
 
 private:

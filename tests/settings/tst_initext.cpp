@@ -76,6 +76,8 @@ private slots:
                     "[S]\na=1\nk=9\n\n[B]\nb=2\n");
         addWriteRow("append before comment of next section", "[S]\na=1\n\n; about B\n[B]\n",
                     "[S]\na=1\nk=9\n\n; about B\n[B]\n");
+        addWriteRow("append before # comment of next section", "[S]\na=1\n# about B\n[B]\n",
+                    "[S]\na=1\nk=9\n# about B\n[B]\n");
         addWriteRow("append into empty section", "[S]\n[B]\n", "[S]\nk=9\n[B]\n");
         addWriteRow("append at end without line ending", "[S]\na=1", "[S]\na=1\nk=9");
         addWriteRow("new section after line ending", "[A]\na=1\n", "[A]\na=1\n[S]\nk=9\n");

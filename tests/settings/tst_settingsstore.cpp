@@ -2,15 +2,19 @@
 #include "settings/SettingsStore.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLockFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
 #include <thread>
 
+#include <poll.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using SettingsFile::Reader;
@@ -164,6 +168,68 @@ private slots:
                                   "HideWhenFull=0\nWarnBelow20=0\nShowPercentage=0\n");
     }
 
+    void shouldLeaveTheFileWholeAndNothingElseWhenEndedMidSave_data()
+    {
+        QTest::addColumn<bool>("inPlace"); // the user's file, through a link, in a folder closed to the user
+        QTest::addColumn<int>("signal");
+        QTest::newRow("in place, SIGTERM") << true << SIGTERM;
+        QTest::newRow("in place, SIGHUP") << true << SIGHUP;
+        QTest::newRow("through a temporary file, SIGTERM") << false << SIGTERM;
+        QTest::newRow("through a temporary file, SIGINT") << false << SIGINT;
+    }
+
+    // A gauge saving over and over, with the program's handlers that end it at once and a
+    // second thread, gets the signal as soon as the file's folder changes: it ends within a
+    // second, the file is whole, one of the two it writes, and nothing else is left.
+    void shouldLeaveTheFileWholeAndNothingElseWhenEndedMidSave()
+    {
+        QFETCH(bool, inPlace);
+        QFETCH(int, signal);
+        constexpr uid_t Nobody = 65534;
+        if (inPlace && ::geteuid() != 0)
+            QSKIP("a folder closed to the user needs a second user");
+        QTemporaryDir dir;
+        const QString real = dir.filePath(inPlace ? "closed/settings.ini" : "settings.ini");
+        const QString path = dir.filePath(inPlace ? "own/settings.ini" : "settings.ini");
+        const QByteArray old = everyKey("1"), saved = everyKey("0");
+        writeBytes(real, old);
+        if (inPlace) {
+            QVERIFY(QDir(dir.path()).mkdir("own") && QFile::link("../closed/settings.ini", path));
+            for (const QString &name : {real, dir.filePath("own")})
+                QVERIFY(::chown(QFile::encodeName(name).constData(), Nobody, Nobody) == 0);
+            QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0711) == 0);
+        }
+        for (int round = 0; round < 10; ++round) {
+            const int watch = ::inotify_init1(IN_CLOEXEC);
+            ::inotify_add_watch(watch, QFile::encodeName(QFileInfo(real).path()).constData(), IN_MODIFY | IN_CREATE | IN_MOVED_TO);
+            const pid_t gauge = ::fork();
+            if (gauge == 0 && (!inPlace || (::setgid(Nobody) == 0 && ::setuid(Nobody) == 0))) {
+                std::signal(signal, [](int) { ::_exit(0); });
+                std::thread([] { ::pause(); }).detach();
+                for (QString reason;;)
+                    SettingsFile::update(path, [&](const QByteArray &content) { return content == old ? saved : old; }, &reason);
+            }
+            pollfd change = {watch, POLLIN, 0};
+            QVERIFY(::poll(&change, 1, 5000) == 1 && ::kill(gauge, signal) == 0);
+            ::close(watch);
+            int status = -1;
+            for (int ms = 0; ms < 1000 && ::waitpid(gauge, &status, WNOHANG) == 0; ++ms)
+                QThread::msleep(1);
+            ::kill(gauge, SIGKILL) == 0 && ::waitpid(gauge, nullptr, 0);
+            QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "not ended within a second");
+            const QByteArray now = bytesOf(real);
+            QVERIFY2(now == old || now == saved, now.constData());
+            QDirIterator left(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            QStringList names;
+            while (left.hasNext())
+                names << QDir(dir.path()).relativeFilePath(left.next());
+            names.sort();
+            const QStringList expected = inPlace ? QStringList{"closed", "closed/settings.ini", "own", "own/settings.ini"}
+                                                 : QStringList{"settings.ini"};
+            QCOMPARE(names, expected);
+        }
+    }
+
     // Both readers take the shipped values; the file is named once, however
     // often it is read, and a Save says why it did not write over it. Which
     // files cannot be read is AtomicFile::read's (tst_atomicfile).
@@ -223,6 +289,9 @@ private slots:
                                                            << own << etc2 << true;
         QTest::newRow("XDG_CONFIG_DIRS unset") << "/usr/bin" << home << "@/c" << "-" << QByteArray() << own
                                                << "/etc/xdg/dimmerling/settings.ini" << true;
+        // Beside the program in a folder others may write, another user's file is no administrator's.
+        QTest::newRow("another user's file beside the program") << "@/bad/dimmerling" << home << "@/c" << "@/etc1"
+                                                               << QByteArray("another user's") << own << etc1 << true;
         for (const char *kind : {"folder", "unreadable", "link to nothing"})
             QTest::addRow("shared file: %s", kind) << "/usr/bin" << home << "@/c" << "@/bad:@/etc2" << QByteArray(kind)
                                                    << own << etc2 << true;
@@ -259,6 +328,8 @@ private slots:
         });
         qputenv("HOME", home.replace('@', QFile::encodeName(top)));
         QVERIFY(::mkdir(home.constData(), 0700) == 0);
+        // Qt cannot name a folder whose name is not valid in the locale's encoding, nor remove it.
+        auto removeHome = qScopeGuard([&] { ::rmdir(home.constData()); });
         for (const auto &[name, value] : {std::pair{"XDG_CONFIG_HOME", configHome}, std::pair{"XDG_CONFIG_DIRS", configDirs}})
             value == "-" ? qunsetenv(name) : qputenv(name, QFile::encodeName(value));
         writeBytes(top + "/etc1/dimmerling/settings.ini", "; for every user\n[PowerMenu]\nEnableSettings=0\n[Other]\nk=1\n");
@@ -270,7 +341,13 @@ private slots:
             QVERIFY(QDir(top).mkpath(folder) && ::chmod(QFile::encodeName(top + '/' + folder).constData(), mode) == 0);
         const QString badFile = top + "/bad/dimmerling/settings.ini";
         QDir(top).mkpath("bad/dimmerling");
-        if (bad == "link to nothing")
+        if (bad == "another user's") {
+            if (::geteuid() != 0)
+                QSKIP("another user's file needs root");
+            writeBytes(badFile, "[PowerMenu]\nEnableSettings=0\nWarnBelow20=0\n");
+            QVERIFY(::chown(QFile::encodeName(badFile).constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(QFile::encodeName(top + "/bad/dimmerling").constData(), 01777) == 0);
+        } else if (bad == "link to nothing")
             QVERIFY(QFile::link(top + "/gone", badFile));
         else if (const QString unmade = bad.isEmpty() ? QString() : makeUnreadable(badFile, bad); !unmade.isEmpty())
             QSKIP(qPrintable(unmade));
@@ -292,6 +369,8 @@ private slots:
         QCOMPARE(store.save({}, &reason), made);
         QVERIFY(made || !reason.isEmpty());
         QVERIFY(!QFileInfo::exists("/usr/bin/settings.ini"));
+        removeHome.dismiss();
+        QVERIFY(::rmdir(home.constData()) == 0 && dir.remove());
     }
 };
 

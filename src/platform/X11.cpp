@@ -93,41 +93,58 @@ public:
     }
 };
 
-class ActivationReturner : public QAbstractNativeEventFilter
+// Raises an unmanaged window again whenever a managed one comes up or moves in the stacking
+// order: nothing else keeps it above them.
+class AboveKeeper : public QAbstractNativeEventFilter
 {
 public:
-    explicit ActivationReturner(xcb_window_t window)
+    explicit AboveKeeper(xcb_window_t window)
         : m_window(window)
-        , m_protocols(atom(connection(), "WM_PROTOCOLS"))
-        , m_takeFocus(atom(connection(), "WM_TAKE_FOCUS"))
     {
+        // Added to what Qt already selects on the root: each client has its own selection there.
+        xcb_connection_t *x11 = connection();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root;
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(x11, xcb_get_window_attributes(x11, root), nullptr), &std::free);
+        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x11, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(x11);
         qApp->installNativeEventFilter(this);
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        const auto *event = static_cast<const xcb_client_message_event_t *>(message);
-        if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7F) != XCB_CLIENT_MESSAGE
-            || event->window != m_window || event->format != 32 || event->type != m_protocols
-            || event->data.data32[0] != m_takeFocus)
+        if (eventType != "xcb_generic_event_t")
             return false;
-        xcb_connection_t *x11 = connection();
-        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-            xcb_get_input_focus_reply(x11, xcb_get_input_focus(x11), nullptr), &std::free);
-        // None and PointerRoot (0 and 1) are no window to give back to.
-        if (focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT && focus->focus != m_window) {
-            // Source 2, as a pager asks for the user: i3 heeds it at once.
-            ask(x11, focus->focus, "_NET_ACTIVE_WINDOW", {2, event->data.data32[1], 0});
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        // Other unmanaged windows (menus, tool tips, this program's own) may lie above it.
+        bool managedWindowStacked = false;
+        switch (event->response_type & 0x7F) {
+        case XCB_MAP_NOTIFY: {
+            const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+            managedWindowStacked = map->event != map->window && !map->override_redirect;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            managedWindowStacked = configure->event != configure->window && !configure->override_redirect
+                && configure->window != m_window;
+            break;
+        }
+        default:
+            break;
+        }
+        if (managedWindowStacked) {
+            xcb_connection_t *x11 = connection();
+            const uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(x11, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
             xcb_flush(x11);
         }
-        // Qt sees it too, for the time it carries.
         return false;
     }
 
 private:
     const xcb_window_t m_window;
-    const xcb_atom_t m_protocols;
-    const xcb_atom_t m_takeFocus;
 };
 
 } // namespace
@@ -144,12 +161,8 @@ void setAside(xcb_window_t window)
 void takeNoFocus(xcb_window_t window)
 {
     // With the input hint off, a listed WM_TAKE_FOCUS still tells the window manager that the
-    // window takes the focus itself: jwm then shows it as the active window after a click. i3
-    // alone gives the keyboard on a click to a window that takes no input unless it lists
-    // WM_TAKE_FOCUS: there it stays, and the message is answered (handBackActivation).
+    // window takes the focus itself: jwm then shows it as the active window after a click.
     xcb_connection_t *x11 = connection();
-    if (windowManagerName(x11) == "i3")
-        return;
     const xcb_atom_t protocols = atom(x11, "WM_PROTOCOLS");
     const xcb_atom_t takeFocus = atom(x11, "WM_TAKE_FOCUS");
     const QByteArray listed = property(x11, window, protocols, XCB_ATOM_ATOM);
@@ -162,9 +175,16 @@ void takeNoFocus(xcb_window_t window)
     xcb_flush(x11);
 }
 
-std::unique_ptr<QAbstractNativeEventFilter> handBackActivation(xcb_window_t window)
+bool windowManagerTiles()
 {
-    return std::make_unique<ActivationReturner>(window);
+    // sway (and the other compositors built on wlroots) name their XWayland window manager so.
+    const QByteArray name = windowManagerName(connection());
+    return name == "i3" || name == "wlroots wm";
+}
+
+std::unique_ptr<QAbstractNativeEventFilter> keepAbove(xcb_window_t window)
+{
+    return std::make_unique<AboveKeeper>(window);
 }
 
 std::unique_ptr<QAbstractNativeEventFilter> carryOutBlockedCloses()

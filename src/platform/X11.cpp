@@ -54,16 +54,31 @@ QByteArray property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_
                       xcb_get_property_value_length(reply.get()));
 }
 
-// The running window manager's name, as it gives it on its EWMH check window.
-QByteArray windowManagerName(xcb_connection_t *connection)
+// The running window manager's EWMH check window, or XCB_WINDOW_NONE.
+xcb_window_t windowManagerWindow(xcb_connection_t *connection)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const QByteArray check = property(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (check.size() != sizeof(xcb_window_t))
-        return {};
     xcb_window_t window = XCB_WINDOW_NONE;
-    std::memcpy(&window, check.constData(), sizeof window);
+    if (check.size() == sizeof window)
+        std::memcpy(&window, check.constData(), sizeof window);
+    return window;
+}
+
+// The running window manager's name, as it gives it on its EWMH check window.
+QByteArray windowManagerName(xcb_connection_t *connection)
+{
+    const xcb_window_t window = windowManagerWindow(connection);
+    if (window == XCB_WINDOW_NONE)
+        return {};
     return property(connection, window, atom(connection, "_NET_WM_NAME"), atom(connection, "UTF8_STRING"));
+}
+
+// Whether two windows were made by the same client: the server hands each its own range of ids.
+bool sameClient(xcb_connection_t *connection, xcb_window_t one, xcb_window_t other)
+{
+    const uint32_t range = ~xcb_get_setup(connection)->resource_id_mask;
+    return (one & range) == (other & range);
 }
 
 class BlockedCloseFilter : public QAbstractNativeEventFilter
@@ -93,21 +108,21 @@ public:
     }
 };
 
-// Raises an unmanaged window again whenever a managed one comes up or moves in the stacking
+// Raises an unmanaged window again whenever another window comes up or moves in the stacking
 // order: nothing else keeps it above them.
 class AboveKeeper : public QAbstractNativeEventFilter
 {
 public:
     explicit AboveKeeper(xcb_window_t window)
         : m_window(window)
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root)
     {
         // Added to what Qt already selects on the root: each client has its own selection there.
         xcb_connection_t *x11 = connection();
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root;
         const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-            xcb_get_window_attributes_reply(x11, xcb_get_window_attributes(x11, root), nullptr), &std::free);
+            xcb_get_window_attributes_reply(x11, xcb_get_window_attributes(x11, m_root), nullptr), &std::free);
         const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(x11, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(x11, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(x11);
         qApp->installNativeEventFilter(this);
     }
@@ -117,24 +132,15 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        // Other unmanaged windows (menus, tool tips, this program's own) may lie above it.
-        bool managedWindowStacked = false;
-        switch (event->response_type & 0x7F) {
-        case XCB_MAP_NOTIFY: {
-            const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
-            managedWindowStacked = map->event != map->window && !map->override_redirect;
-            break;
-        }
-        case XCB_CONFIGURE_NOTIFY: {
-            const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
-            managedWindowStacked = configure->event != configure->window && !configure->override_redirect
-                && configure->window != m_window;
-            break;
-        }
-        default:
-            break;
-        }
-        if (managedWindowStacked) {
+        const uint8_t type = event->response_type & 0x7F;
+        // Both events start alike: the root, then the window mapped or configured on it.
+        if (type != XCB_MAP_NOTIFY && type != XCB_CONFIGURE_NOTIFY)
+            return false;
+        const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+        const bool unmanaged = type == XCB_MAP_NOTIFY
+            ? map->override_redirect
+            : reinterpret_cast<const xcb_configure_notify_event_t *>(event)->override_redirect;
+        if (map->event == m_root && raisesAbove(map->window, unmanaged)) {
             xcb_connection_t *x11 = connection();
             const uint32_t above = XCB_STACK_MODE_ABOVE;
             xcb_configure_window(x11, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -144,7 +150,20 @@ public:
     }
 
 private:
+    // Whether the window, newly mapped or configured, may now lie above the gauge and is to be
+    // under it: a managed window, or a frame of the window manager's own (i3's frames are
+    // unmanaged windows too, and made anew when it restarts). Not this program's windows, nor
+    // another program's menus and tool tips.
+    bool raisesAbove(xcb_window_t window, bool unmanaged) const
+    {
+        xcb_connection_t *x11 = connection();
+        if (sameClient(x11, window, m_window))
+            return false;
+        return !unmanaged || sameClient(x11, window, windowManagerWindow(x11));
+    }
+
     const xcb_window_t m_window;
+    const xcb_window_t m_root;
 };
 
 } // namespace

@@ -304,6 +304,9 @@ class Desktop:
                     return window
         return None
 
+    def parent(self, window):
+        return int(re.search(r"Parent window id: (0x[0-9a-f]+)", self.tool("xwininfo", "-children", "-id", str(window))).group(1), 16)
+
     def switch_workspace(self, index):
         """Shows the workspace numbered from 0."""
         if self.wm == "i3":

@@ -34,7 +34,7 @@ def _on_top(desktop, window, x, y):
     return top is not None and (top == window or f"{window:#x} " in desktop.tree("-id", str(top)))
 
 
-# Under i3 the window is tiled over the whole screen first, then made floating.
+# Under i3 the window is tiled over the whole screen first, then made floating, then i3 restarts.
 @pytest.mark.parametrize("wm", ["openbox", "i3"])
 def test_stays_above_a_window_the_user_brings_to_the_front(launch, wm):
     run = launch(settings_ini(), wm=wm)
@@ -51,6 +51,11 @@ def test_stays_above_a_window_the_user_brings_to_the_front(launch, wm):
         wait_equal(lambda: desktop.geometry(window).width, 400, "the floating window's width")
         assert _on_top(desktop, window, x - 50, y + 5), "the floating window in front"
         wait_until(lambda: _on_top(desktop, program.meter, x + 5, y + 5), "the meter above the floating window")
+        # Restarted ($mod+Shift+r), i3 makes its frames anew, above every window there is.
+        frame = desktop.parent(window)
+        desktop.tool("i3-msg", "restart")
+        wait_until(lambda: desktop.parent(window) != frame, "i3 restarted")
+        wait_until(lambda: _on_top(desktop, program.meter, x + 5, y + 5), "the meter above i3's new frames")
     stays(lambda: _on_top(desktop, program.meter, x + 5, y + 5), 0.3, "the meter on top")
 
 

@@ -24,7 +24,8 @@ void takeNoFocus(xcb_window_t window);
 bool windowManagerTiles();
 
 // While the returned filter lives, the unmanaged window is raised again whenever a managed
-// window maps or changes its place or stacking: nothing else keeps it above them.
+// window or one of the window manager's own (i3's frames) maps or changes its place or
+// stacking: nothing else keeps it above them.
 std::unique_ptr<QAbstractNativeEventFilter> keepAbove(xcb_window_t window);
 
 // Qt drops a window manager's close of a window that a modal box blocks, for good. While the

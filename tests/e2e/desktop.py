@@ -305,7 +305,9 @@ class Desktop:
         return None
 
     def parent(self, window):
-        return int(re.search(r"Parent window id: (0x[0-9a-f]+)", self.tool("xwininfo", "-children", "-id", str(window))).group(1), 16)
+        """The window that holds it: its frame, under a window manager that frames it."""
+        tree = self.tool("xwininfo", "-children", "-id", str(window))
+        return int(re.search(r"Parent window id: (0x[0-9a-f]+)", tree).group(1), 16)
 
     def switch_workspace(self, index):
         """Shows the workspace numbered from 0."""

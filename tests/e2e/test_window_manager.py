@@ -56,18 +56,21 @@ def _set_aside(program):
 
 @pytest.mark.parametrize("wm", WINDOW_MANAGERS + ["i3"])
 def test_on_every_workspace_without_a_task_bar_entry_also_after_hiding(launch, wm):
-    run = launch(settings_ini(HideWhenFull="1"), charge=99, wm=wm)
+    run = launch(settings_ini(HideWhenFull="1", MoveMouseOver="0"), charge=99, wm=wm)
     desktop, program = run.desktop, run.program
     right = wait_at_right_place(run)
     wait_until(lambda: _set_aside(program), "the gauge on every workspace, out of task bars and pagers")
     desktop.switch_workspace(1)
     assert program.place() == right, "the gauge shows at its place on the second workspace"
-    # Hidden when full and shown again on another workspace.
+    # Dodged, hidden when full and shown again on another workspace: where it was.
+    desktop.click(right[0] + 128, right[1] + 9)
+    wait_until(lambda: (program.place() or [None])[0] == LEFT_PLACE, "the gauge at the left place")
+    left = program.place()
     run.battery.set_charge(100)
     wait_equal(program.shown, False, "the gauge hidden when full")
     desktop.switch_workspace(2)
     run.battery.set_charge(99)
-    wait_equal(program.place, right, "the gauge shown again at its place on the third workspace")
+    wait_equal(program.place, left, "the gauge shown again at the left place on the third workspace")
     wait_until(lambda: _set_aside(program), "the gauge again on every workspace, out of task bars and pagers")
     assert "WM_TAKE_FOCUS" not in desktop.property(program.meter, "WM_PROTOCOLS"), "asks for no focus when shown again"
 

@@ -30,6 +30,6 @@ public:
     virtual void setOpacity(QWidget *window, quint8 alpha) = 0;
 
 protected:
-    // All in one change: each change of flags hides a shown window.
-    static void setGaugeFlags(QWidget *window);
+    // All in one change: each change of flags hides a shown window. more: flags of this desktop's own.
+    static void setGaugeFlags(QWidget *window, Qt::WindowFlags more = {});
 };

@@ -13,30 +13,60 @@ namespace {
 // Each window's primary-screen corner at its last move.
 const char *const OriginProperty = "dimmerlingOrigin";
 
+// Qt asks for static gravity once a shown window's place excludes its frame, and fluxbox places
+// a window that asks so itself, wherever it stands. Counted with its frame (it has none), the
+// place is taken as it is. Set as the window is about to show: Qt then keeps it for the map.
+class PlaceWithFrameAtShow : public QObject
+{
+public:
+    explicit PlaceWithFrameAtShow(QWidget *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && window->windowHandle())
+            window->windowHandle()->setFramePosition(window->geometry().topLeft());
+        return false;
+    }
+};
+
 } // namespace
 
-void Desktop::setGaugeFlags(QWidget *window)
+void Desktop::setGaugeFlags(QWidget *window, Qt::WindowFlags more)
 {
     const bool wasVisible = window->isVisible();
     // Qt's X11 input hint says no; a click moves the gauge, the user's
     // window keeps the keyboard.
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus);
+                           | Qt::WindowDoesNotAcceptFocus | more);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setVisible(wasVisible);
 }
 
 void QtDesktop::makeTopmost(QWidget *window)
 {
-    setGaugeFlags(window);
+    // i3 frames the gauge, makes it 50 px high, shows it on one workspace and below floating
+    // windows, and gives it the focus on a click; sway puts it in the middle. Unmanaged, it
+    // stands where it is put, on every workspace, and never has the focus.
+    const bool unmanaged = X11::connection() && X11::windowManagerTiles();
+    setGaugeFlags(window, unmanaged ? Qt::BypassWindowManagerHint : Qt::WindowFlags());
     if (!X11::connection())
         return;
+    // Qt sets the window's protocols once, as it makes the window, here.
+    const auto id = xcb_window_t(window->winId());
+    X11::takeNoFocus(id);
+    if (unmanaged) {
+        m_aboveKeeper = X11::keepAbove(id);
+        return;
+    }
+    new PlaceWithFrameAtShow(window);
     // Asked once Qt has mapped the window (queued), and at every show again:
     // managers forget it for a hidden window, and ignore it about one.
     const auto setAside = [window] { X11::setAside(xcb_window_t(window->winId())); };
-    // Qt sets the window's protocols once, as it makes the window, here.
-    X11::takeNoFocus(xcb_window_t(window->winId()));
-    m_activationReturner = X11::handBackActivation(xcb_window_t(window->winId()));
     QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window, setAside, Qt::QueuedConnection);
 }
 

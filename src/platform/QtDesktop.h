@@ -19,5 +19,6 @@ public:
 
 private:
     bool m_opacityAsked = false;
-    std::unique_ptr<QAbstractNativeEventFilter> m_activationReturner;
+    // Under a tiling window manager: the unmanaged gauge raised again over managed windows.
+    std::unique_ptr<QAbstractNativeEventFilter> m_aboveKeeper;
 };

@@ -2,6 +2,8 @@
 
 #include "TrayIcon.h"
 
+#include <QCursor>
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -16,6 +18,14 @@ public:
         m_icon->setToolTip(tip);
         // Qt answers the right click with it on either kind of tray.
         m_icon->setContextMenu(menu);
+        // A StatusNotifier host that draws no menu itself (swaybar) asks the item to show one
+        // (ContextMenu), which Qt only passes on as this signal. An XEmbed tray's right click
+        // has shown the menu already.
+        QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, menu,
+                         [menu](QSystemTrayIcon::ActivationReason why) {
+                             if (why == QSystemTrayIcon::Context && !menu->isVisible())
+                                 menu->popup(QCursor::pos());
+                         });
         // Without a notification area Qt shows the icon once one appears.
         m_icon->show();
     }

@@ -54,16 +54,31 @@ QByteArray property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_
                       xcb_get_property_value_length(reply.get()));
 }
 
-// The running window manager's name, as it gives it on its EWMH check window.
-QByteArray windowManagerName(xcb_connection_t *connection)
+// The running window manager's EWMH check window, or XCB_WINDOW_NONE.
+xcb_window_t windowManagerWindow(xcb_connection_t *connection)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const QByteArray check = property(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (check.size() != sizeof(xcb_window_t))
-        return {};
     xcb_window_t window = XCB_WINDOW_NONE;
-    std::memcpy(&window, check.constData(), sizeof window);
+    if (check.size() == sizeof window)
+        std::memcpy(&window, check.constData(), sizeof window);
+    return window;
+}
+
+// The running window manager's name, as it gives it on its EWMH check window.
+QByteArray windowManagerName(xcb_connection_t *connection)
+{
+    const xcb_window_t window = windowManagerWindow(connection);
+    if (window == XCB_WINDOW_NONE)
+        return {};
     return property(connection, window, atom(connection, "_NET_WM_NAME"), atom(connection, "UTF8_STRING"));
+}
+
+// Whether two windows were made by the same client: the server hands each its own range of ids.
+bool sameClient(xcb_connection_t *connection, xcb_window_t one, xcb_window_t other)
+{
+    const uint32_t range = ~xcb_get_setup(connection)->resource_id_mask;
+    return (one & range) == (other & range);
 }
 
 class BlockedCloseFilter : public QAbstractNativeEventFilter
@@ -93,41 +108,62 @@ public:
     }
 };
 
-class ActivationReturner : public QAbstractNativeEventFilter
+// Raises an unmanaged window again whenever another window comes up or moves in the stacking
+// order: nothing else keeps it above them.
+class AboveKeeper : public QAbstractNativeEventFilter
 {
 public:
-    explicit ActivationReturner(xcb_window_t window)
+    explicit AboveKeeper(xcb_window_t window)
         : m_window(window)
-        , m_protocols(atom(connection(), "WM_PROTOCOLS"))
-        , m_takeFocus(atom(connection(), "WM_TAKE_FOCUS"))
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root)
     {
+        // Added to what Qt already selects on the root: each client has its own selection there.
+        xcb_connection_t *x11 = connection();
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(x11, xcb_get_window_attributes(x11, m_root), nullptr), &std::free);
+        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x11, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(x11);
         qApp->installNativeEventFilter(this);
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        const auto *event = static_cast<const xcb_client_message_event_t *>(message);
-        if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7F) != XCB_CLIENT_MESSAGE
-            || event->window != m_window || event->format != 32 || event->type != m_protocols
-            || event->data.data32[0] != m_takeFocus)
+        if (eventType != "xcb_generic_event_t")
             return false;
-        xcb_connection_t *x11 = connection();
-        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-            xcb_get_input_focus_reply(x11, xcb_get_input_focus(x11), nullptr), &std::free);
-        // None and PointerRoot (0 and 1) are no window to give back to.
-        if (focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT && focus->focus != m_window) {
-            // Source 2, as a pager asks for the user: i3 heeds it at once.
-            ask(x11, focus->focus, "_NET_ACTIVE_WINDOW", {2, event->data.data32[1], 0});
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const uint8_t type = event->response_type & 0x7F;
+        // Both events start alike: the root, then the window mapped or configured on it.
+        if (type != XCB_MAP_NOTIFY && type != XCB_CONFIGURE_NOTIFY)
+            return false;
+        const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+        const bool unmanaged = type == XCB_MAP_NOTIFY
+            ? map->override_redirect
+            : reinterpret_cast<const xcb_configure_notify_event_t *>(event)->override_redirect;
+        if (map->event == m_root && raisesAbove(map->window, unmanaged)) {
+            xcb_connection_t *x11 = connection();
+            const uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(x11, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
             xcb_flush(x11);
         }
-        // Qt sees it too, for the time it carries.
         return false;
     }
 
 private:
+    // Whether the window, newly mapped or configured, may now lie above the gauge and is to be
+    // under it: a managed window, or a frame of the window manager's own (i3's frames are
+    // unmanaged windows too, and made anew when it restarts). Not this program's windows, nor
+    // another program's menus and tool tips.
+    bool raisesAbove(xcb_window_t window, bool unmanaged) const
+    {
+        xcb_connection_t *x11 = connection();
+        if (sameClient(x11, window, m_window))
+            return false;
+        return !unmanaged || sameClient(x11, window, windowManagerWindow(x11));
+    }
+
     const xcb_window_t m_window;
-    const xcb_atom_t m_protocols;
-    const xcb_atom_t m_takeFocus;
+    const xcb_window_t m_root;
 };
 
 } // namespace
@@ -144,12 +180,8 @@ void setAside(xcb_window_t window)
 void takeNoFocus(xcb_window_t window)
 {
     // With the input hint off, a listed WM_TAKE_FOCUS still tells the window manager that the
-    // window takes the focus itself: jwm then shows it as the active window after a click. i3
-    // alone gives the keyboard on a click to a window that takes no input unless it lists
-    // WM_TAKE_FOCUS: there it stays, and the message is answered (handBackActivation).
+    // window takes the focus itself: jwm then shows it as the active window after a click.
     xcb_connection_t *x11 = connection();
-    if (windowManagerName(x11) == "i3")
-        return;
     const xcb_atom_t protocols = atom(x11, "WM_PROTOCOLS");
     const xcb_atom_t takeFocus = atom(x11, "WM_TAKE_FOCUS");
     const QByteArray listed = property(x11, window, protocols, XCB_ATOM_ATOM);
@@ -162,9 +194,16 @@ void takeNoFocus(xcb_window_t window)
     xcb_flush(x11);
 }
 
-std::unique_ptr<QAbstractNativeEventFilter> handBackActivation(xcb_window_t window)
+bool windowManagerTiles()
 {
-    return std::make_unique<ActivationReturner>(window);
+    // sway (and the other compositors built on wlroots) name their XWayland window manager so.
+    const QByteArray name = windowManagerName(connection());
+    return name == "i3" || name == "wlroots wm";
+}
+
+std::unique_ptr<QAbstractNativeEventFilter> keepAbove(xcb_window_t window)
+{
+    return std::make_unique<AboveKeeper>(window);
 }
 
 std::unique_ptr<QAbstractNativeEventFilter> carryOutBlockedCloses()

@@ -16,14 +16,17 @@ xcb_connection_t *connection();
 void setAside(xcb_window_t window);
 
 // Takes WM_TAKE_FOCUS, which Qt lists for every window it makes, out of the window's
-// WM_PROTOCOLS (but under i3, where it keeps the keyboard away): before the window is
-// mapped, as window managers read it then.
+// WM_PROTOCOLS: before the window is mapped, as window managers read it then.
 void takeNoFocus(xcb_window_t window);
 
-// i3 makes a clicked window its focused one even when it takes no input, and sends it
-// WM_TAKE_FOCUS. While the returned filter lives, the window answers that message by asking
-// the window manager to activate the window that has the keyboard, as before the click.
-std::unique_ptr<QAbstractNativeEventFilter> handBackActivation(xcb_window_t window);
+// Whether the window manager lays windows out itself and keeps none above the others: i3, and
+// sway's XWayland. There the gauge goes unmanaged (override-redirect).
+bool windowManagerTiles();
+
+// While the returned filter lives, the unmanaged window is raised again whenever a managed
+// window or one of the window manager's own (i3's frames) maps or changes its place or
+// stacking: nothing else keeps it above them.
+std::unique_ptr<QAbstractNativeEventFilter> keepAbove(xcb_window_t window);
 
 // Qt drops a window manager's close of a window that a modal box blocks, for good. While the
 // returned filter lives, that close closes the window as at any other time (closeEvent runs).

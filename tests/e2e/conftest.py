@@ -41,7 +41,8 @@ def pytest_runtest_makereport(item, call):
 @pytest.fixture
 def launch(request, tmp_path):
     """launch(settings=bytes, charge=%, on_ac=bool, tray=edge|None, screen="WxH", theme=qt6ct scheme|None,
-    monitors=["NAME WxH+X+Y", ...]|None, wm="openbox"|"xfwm4") -> run with .desktop, .battery, .program.
+    monitors=["NAME WxH+X+Y", ...]|None, wm="openbox"|"xfwm4"|"jwm"|"fluxbox"|"i3")
+    -> run with .desktop, .battery, .program.
 
     Starts Xvfb, the window manager, xcompmgr, trayer when tray is given, a system bus with
     the UPower mock, then the program in a fresh folder; waits for the meter.

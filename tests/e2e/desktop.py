@@ -1,10 +1,11 @@
-"""A private X11 desktop for one test: Xvfb, openbox (or xfwm4 or jwm), xcompmgr and, when asked, trayer.
+"""A private X11 desktop for one test: Xvfb, openbox (or xfwm4, jwm, fluxbox or i3), xcompmgr and, when asked, trayer.
 
 Everything here looks at the desktop the way any other X client could
 (xwininfo, xprop, xdotool, import) and acts through xdotool.
 """
 
 import os
+import pathlib
 import re
 import shlex
 import subprocess
@@ -146,12 +147,17 @@ class Desktop:
                               '<Desktops width="4" height="1"/></JWM>')
             self.processes.start("jwm", ["jwm", "-f", str(config)], self.env)
         elif self.wm == "i3":
-            # Nothing started from its configuration, and the focus only on a click. Floating
-            # windows as they ask to be: no frame, and no size below 75 x 50.
+            # i3's defaults, but nothing started from its configuration and the focus only on a click.
             config = self.work_dir / "i3-config"
-            config.write_text("# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n"
-                              "default_floating_border none\nfloating_minimum_size -1 x -1\n")
+            config.write_text("# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n")
             self.processes.start("i3", ["i3", "-a", "-c", str(config)], self.env)
+        elif self.wm == "fluxbox":
+            # Its defaults (a tool bar along the bottom, four workspaces), without the wallpaper,
+            # which Xvfb cannot be given: fluxbox would say so in a window of its own.
+            config = pathlib.Path(self.env["HOME"], ".fluxbox")
+            config.mkdir()
+            (config / "overlay").write_text("background: none\n")
+            self.processes.start("fluxbox", ["fluxbox"], self.env)
         else:
             # openbox runs its start-up command once it manages the screen fully;
             # the check window it sets up earlier comes too soon for a dock.
@@ -285,6 +291,33 @@ class Desktop:
     def stacking(self):
         """Managed windows, bottom to top."""
         return _ints(self.root_property("_NET_CLIENT_LIST_STACKING").split("#", 1)[1])
+
+    def topmost_at(self, x, y):
+        """The shown window directly on the root (a frame, or an unmanaged window) that is on top at x, y."""
+        for line in self.tool("xwininfo", "-root", "-children").splitlines():
+            # Top first: "0x800001 "name": (...)  WxH+X+Y  +X+Y".
+            match = re.match(r"\s*(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)$", line)
+            if match:
+                window, width, height, left, top = (int(n, 0) for n in match.groups())
+                geometry = self.geometry(window)
+                if left <= x < left + width and top <= y < top + height and geometry and geometry.viewable:
+                    return window
+        return None
+
+    def parent(self, window):
+        """The window that holds it: its frame, under a window manager that frames it."""
+        tree = self.tool("xwininfo", "-children", "-id", str(window))
+        return int(re.search(r"Parent window id: (0x[0-9a-f]+)", tree).group(1), 16)
+
+    def switch_workspace(self, index):
+        """Shows the workspace numbered from 0."""
+        if self.wm == "i3":
+            # i3 keeps only workspaces in use and counts them so: it is asked by name, and has
+            # switched once it answers.
+            self.tool("i3-msg", "workspace", "number", str(index + 1))
+            return
+        self.tool("xdotool", "set_desktop", str(index))
+        wait_equal(lambda: self.root_property("_NET_CURRENT_DESKTOP"), str(index), f"workspace {index + 1}")
 
     def focus(self):
         """The window that has the keyboard."""

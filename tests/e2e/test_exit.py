@@ -42,6 +42,15 @@ def _right_click_status_icon(run):
     run.desktop.click(x, y, button=3)
 
 
+def _ask_status_notifier_item_for_its_menu(run):
+    # As a host that draws no menu (swaybar) asks, with where the pointer is.
+    item = run.program.tray_icons()[0]
+    service, path = item[:item.index("/")], item[item.index("/"):]
+    run.desktop.move_pointer(600, 400)
+    run.desktop.tool("gdbus", "call", "--session", "--dest", service, "--object-path", path,
+                     "--method", "org.kde.StatusNotifierItem.ContextMenu", "600", "400")
+
+
 def _assert_ends_cleanly(run):
     status, seconds = run.program.wait_exit(EXIT_SECONDS)
     assert status == 0
@@ -50,12 +59,14 @@ def _assert_ends_cleanly(run):
 
 
 # The meter takes right clicks only in click mode; mouseover mode leaves the
-# tray icon. A StatusNotifier host draws the menu itself, from the item's.
+# tray icon. A StatusNotifier host draws the menu itself, from the item's, or
+# asks the item to show its own.
 @pytest.mark.parametrize("move_mouse_over, tray, right_click, menu_class", [
     ("0", "bottom", _right_click_meter, WINDOW_CLASS),
     ("1", "bottom", _right_click_tray_icon, WINDOW_CLASS),
     ("1", STATUS_TRAY, _right_click_status_icon, XFCE_MENU_CLASS),
-], ids=["meter", "xembed-tray-icon", "status-notifier-icon"])
+    ("1", STATUS_TRAY, _ask_status_notifier_item_for_its_menu, WINDOW_CLASS),
+], ids=["meter", "xembed-tray-icon", "status-notifier-icon", "status-notifier-context-menu"])
 def test_exit_in_the_menu_ends_with_status_0_within_a_second(launch, move_mouse_over, tray, right_click, menu_class):
     run = _started_with_tray_icon(launch, move_mouse_over, tray)
     right_click(run)

@@ -7,8 +7,8 @@ import time
 
 import pytest
 
-from processes import read_line, stop, wait_equal, wait_until
-from program import HEIGHT, TOP, WIDTH, alpha_for, right_place, settings_ini, text_pixels
+from processes import read_line, stays, stop, wait_equal, wait_until
+from program import HEIGHT, TOP, WIDTH, alpha_for, right_place, settings_ini, text_pixels, wait_at_right_place
 
 # The dark theme's button text is white: the percentage must still be drawn dark.
 @pytest.mark.parametrize("screen, tray, charge, theme", [
@@ -28,16 +28,35 @@ def test_starts_at_the_right_place_above_others_at_the_charge_opacity(launch, sc
     wait_until(lambda: text_pixels(desktop.grab(program.meter)), "the percentage drawn")
 
 
-def test_stays_above_a_window_the_user_brings_to_the_front(launch):
-    run = launch(settings_ini())
+def _on_top(desktop, window, x, y):
+    """Whether the window (in its frame, if it has one) is on top at x, y."""
+    top = desktop.topmost_at(x, y)
+    return top is not None and (top == window or f"{window:#x} " in desktop.tree("-id", str(top)))
+
+
+# Under i3 the window is tiled over the whole screen first, then made floating, then i3 restarts.
+@pytest.mark.parametrize("wm", ["openbox", "i3"])
+def test_stays_above_a_window_the_user_brings_to_the_front(launch, wm):
+    run = launch(settings_ini(), wm=wm)
     desktop, program = run.desktop, run.program
-    x, y = wait_until(program.place, "the meter shown")
+    x, y = wait_at_right_place(run)
     run.desktop.processes.start("xev", ["xev", "-geometry", f"400x200+{x - 100}+0"], desktop.env)
     window = wait_until(lambda: desktop.windows_named("^Event Tester$"), "the other window")[0]
     desktop.activate(window)
-    wait_until(lambda: window in desktop.stacking(), "the other window managed")
-    stack = desktop.stacking()
-    assert stack.index(program.meter) > stack.index(window), "the meter is above the active window"
+    wait_until(lambda: _on_top(desktop, window, x - 50, y + 5), "the other window in front")
+    wait_until(lambda: _on_top(desktop, program.meter, x + 5, y + 5), "the meter above the active window")
+    if wm == "i3":
+        # Floating over the gauge's place: i3 stacks floating windows above tiled ones.
+        desktop.tool("i3-msg", f"[id={window}] floating enable, move position {x - 100} px 0 px")
+        wait_equal(lambda: desktop.geometry(window).width, 400, "the floating window's width")
+        assert _on_top(desktop, window, x - 50, y + 5), "the floating window in front"
+        wait_until(lambda: _on_top(desktop, program.meter, x + 5, y + 5), "the meter above the floating window")
+        # Restarted ($mod+Shift+r), i3 makes its frames anew, above every window there is.
+        frame = desktop.parent(window)
+        desktop.tool("i3-msg", "restart")
+        wait_until(lambda: desktop.parent(window) != frame, "i3 restarted")
+        wait_until(lambda: _on_top(desktop, program.meter, x + 5, y + 5), "the meter above i3's new frames")
+    stays(lambda: _on_top(desktop, program.meter, x + 5, y + 5), 0.3, "the meter on top")
 
 
 def _blend(colour, alpha, under):

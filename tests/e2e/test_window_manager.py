@@ -1,7 +1,9 @@
 """What a window manager makes of the gauge: it never takes the keyboard,
-stands on every workspace, also after hiding when full, and has no task-bar
-or pager entry (none in xfce4-panel's task list). Under openbox and under
-xfwm4, which heeds only requests; the click under jwm too."""
+stands at its place on every workspace, also after hiding when full, and has
+no task-bar or pager entry (none in xfce4-panel's task list). Under openbox,
+xfwm4, which heeds only requests, and fluxbox, which places windows itself
+unless asked right; the click under jwm too, and under i3, where the gauge is
+unmanaged, the click and the workspaces."""
 
 import pytest
 
@@ -9,7 +11,7 @@ from desktop import TASK_LIST
 from processes import wait_equal, wait_until
 from program import LEFT_PLACE, settings_ini, wait_at_right_place
 
-WINDOW_MANAGERS = ["openbox", "xfwm4"]
+WINDOW_MANAGERS = ["openbox", "xfwm4", "fluxbox"]
 
 
 def _users_window(run):
@@ -23,15 +25,14 @@ def _users_window(run):
 
 
 # jwm makes a window that lists WM_TAKE_FOCUS the active one on a click, whatever its input hint;
-# i3 makes any window clicked its focused one.
+# i3 makes any window it manages its focused one when clicked.
 @pytest.mark.parametrize("wm", WINDOW_MANAGERS + ["jwm", "i3"])
 def test_a_click_dodges_and_leaves_the_keyboard_with_the_users_window(launch, wm):
     run = launch(settings_ini(MoveMouseOver="0"), wm=wm)
     desktop, program = run.desktop, run.program
     right = wait_at_right_place(run)
     assert "input focus: False" in desktop.property(program.meter, "WM_HINTS")
-    # Kept for i3 alone, which otherwise gives the keyboard to any window clicked.
-    assert ("WM_TAKE_FOCUS" in desktop.property(program.meter, "WM_PROTOCOLS")) == (wm == "i3")
+    assert "WM_TAKE_FOCUS" not in desktop.property(program.meter, "WM_PROTOCOLS")
     window = _users_window(run)
     desktop.click(right[0] + 128, right[1] + 9)
     # xfwm4 keeps a moved window's top 12 px down: only the left edge counts here.
@@ -42,28 +43,34 @@ def test_a_click_dodges_and_leaves_the_keyboard_with_the_users_window(launch, wm
 
 
 def _set_aside(program):
-    """The gauge is on every workspace and out of task bars and pagers."""
+    """The gauge is on every workspace and out of task bars and pagers: asked of the window
+    manager, or unmanaged (under i3), where no window manager hides it or lists it."""
+    if program.desktop.geometry(program.meter).override_redirect:
+        return True
     state = program.desktop.property(program.meter, "_NET_WM_STATE") or ""
-    return program.on_every_workspace() and "_NET_WM_STATE_SKIP_TASKBAR" in state \
-        and "_NET_WM_STATE_SKIP_PAGER" in state
+    # fluxbox has no pager state.
+    supported = program.desktop.root_property("_NET_SUPPORTED")
+    return program.on_every_workspace() and all(
+        name in state for name in ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER") if name in supported)
 
 
-@pytest.mark.parametrize("wm", WINDOW_MANAGERS)
+@pytest.mark.parametrize("wm", WINDOW_MANAGERS + ["i3"])
 def test_on_every_workspace_without_a_task_bar_entry_also_after_hiding(launch, wm):
-    run = launch(settings_ini(HideWhenFull="1"), charge=99, wm=wm)
+    run = launch(settings_ini(HideWhenFull="1", MoveMouseOver="0"), charge=99, wm=wm)
     desktop, program = run.desktop, run.program
-    wait_until(program.shown, "the gauge shown")
+    right = wait_at_right_place(run)
     wait_until(lambda: _set_aside(program), "the gauge on every workspace, out of task bars and pagers")
-    desktop.tool("xdotool", "set_desktop", "1")
-    wait_equal(lambda: desktop.root_property("_NET_CURRENT_DESKTOP"), "1", "the second workspace")
-    assert program.shown(), "the gauge shows on the second workspace"
-    # Hidden when full and shown again on another workspace.
+    desktop.switch_workspace(1)
+    assert program.place() == right, "the gauge shows at its place on the second workspace"
+    # Dodged, hidden when full and shown again on another workspace: where it was.
+    desktop.click(right[0] + 128, right[1] + 9)
+    wait_until(lambda: (program.place() or [None])[0] == LEFT_PLACE, "the gauge at the left place")
+    left = program.place()
     run.battery.set_charge(100)
     wait_equal(program.shown, False, "the gauge hidden when full")
-    desktop.tool("xdotool", "set_desktop", "2")
-    wait_equal(lambda: desktop.root_property("_NET_CURRENT_DESKTOP"), "2", "the third workspace")
+    desktop.switch_workspace(2)
     run.battery.set_charge(99)
-    wait_until(program.shown, "the gauge shown again on the third workspace")
+    wait_equal(program.place, left, "the gauge shown again at the left place on the third workspace")
     wait_until(lambda: _set_aside(program), "the gauge again on every workspace, out of task bars and pagers")
     assert "WM_TAKE_FOCUS" not in desktop.property(program.meter, "WM_PROTOCOLS"), "asks for no focus when shown again"
 

@@ -120,6 +120,9 @@ std::optional<QRect> LayerShellDesktop::workArea() const
 
 void LayerShellDesktop::moveTo(QWidget *window, int left, int top)
 {
+    // The dialogs are ordinary windows, which the compositor places.
+    if (window != m_gauge)
+        return QtDesktop::moveTo(window, left, top);
     layer(window)->setMargins(QMargins(left, top, 0, 0));
     m_position = QPoint(left, top);
     // The compositor applies margins with the surface's next content. Qt sends none for an update of a
@@ -128,9 +131,9 @@ void LayerShellDesktop::moveTo(QWidget *window, int left, int top)
         child->update();
 }
 
-QPoint LayerShellDesktop::position(const QWidget *) const
+QPoint LayerShellDesktop::position(const QWidget *window) const
 {
-    return m_position;
+    return window == m_gauge ? m_position : QtDesktop::position(window);
 }
 
 void LayerShellDesktop::watchScreens(QObject *context, std::function<void()> changed)

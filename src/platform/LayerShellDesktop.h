@@ -16,6 +16,7 @@ public:
     void makeTopmost(QWidget *window) override;
     // The gauge's output, counted from its own corner.
     std::optional<QRect> workArea() const override;
+    // The gauge by its margins; other windows as Qt moves them.
     void moveTo(QWidget *window, int left, int top) override;
     QPoint position(const QWidget *window) const override;
     void watchScreens(QObject *context, std::function<void()> changed) override;

@@ -2,8 +2,10 @@
 # The gauge on a headless sway, started by sway's configuration as a session
 # starts it, with XWayland on offer and UPower mocked at 60 % on battery. It
 # must choose to be a layer surface: at its place atop the output on every
-# workspace, dodging, leaving the keyboard with the terminal, and painting its
-# own alpha. Screenshots (grim) tell where it is and how see-through.
+# workspace, dodging, leaving the keyboard with the terminal, painting its own
+# alpha, opening its menu and About as ordinary windows, and going on on the
+# output left when its own is unplugged. Screenshots (grim) tell where it is
+# and how see-through.
 # Skips (status 77) where sway, its tools or a build with layer surfaces
 # (LayerShellQt) are missing.
 # Usage: sway-test.sh <the built dimmerling> <the bus configuration for the UPower mock>
@@ -75,20 +77,21 @@ pids+=($!)
 sway_ipc() { SWAYSOCK=$(echo "$work"/runtime/sway-ipc.*.sock) swaymsg "$@"; }
 check "sway is up" wait_for sway_ipc -t get_version -q
 
-# The box the gauge covers in the top 40 rows of a screenshot, as "left,top widthxheight",
-# and the alpha of its white part over what lies beneath.
+# The box the gauge covers in the top rows (40, or as many as given) of a screenshot, as
+# "left,top widthxheight", and the alpha of its white part over what lies beneath.
 screenshot() {
     WAYLAND_DISPLAY=wayland-1 XDG_RUNTIME_DIR="$work/runtime" grim -t ppm "$work/shot.ppm"
-    /usr/bin/python3 - "$work/shot.ppm" << 'EOF'
+    /usr/bin/python3 - "$work/shot.ppm" "${1:-40}" << 'EOF'
 import sys
 data = open(sys.argv[1], "rb").read()
+rows = int(sys.argv[2])
 magic, width, height, depth, pixels = data.split(maxsplit=4)
 width, height = int(width), int(height)
 def at(x, y):
     i = (y * width + x) * 3
     return pixels[i:i + 3]
-beneath = at(width - 1, 39)
-box = [(x, y) for y in range(40) for x in range(width)
+beneath = at(width - 1, rows - 1)
+box = [(x, y) for y in range(rows) for x in range(width)
        if max(abs(a - b) for a, b in zip(at(x, y), beneath)) > 6]
 if not box:
     print("nothing")
@@ -108,8 +111,15 @@ WAYLAND_DISPLAY=wayland-1 XDG_RUNTIME_DIR="$work/runtime" /usr/bin/python3 "$her
     < "$work/pointer" &
 pids+=($!)
 exec 4> "$work/pointer"
-click() { echo "$1 $2" >&4; }
+click() { echo "$*" >&4; }
 placed_at() { shot=$(screenshot); [[ $shot == "$1 257x17 "* ]]; }
+# Something open below the gauge at the right place.
+menu_open() {
+    shot=$(screenshot 300)
+    local size=${shot#* }
+    size=${size%% *}
+    [ "${size#*x}" -ge 50 ]
+}
 # Once the first reading is shown.
 alpha_near() { shot=$(screenshot); local alpha=${shot##* }; [ "$alpha" -ge $(($1 - 4)) ] && [ "$alpha" -le $(($1 + 4)) ]; }
 focused_app() {
@@ -145,6 +155,16 @@ check "what is typed reaches the terminal" wait_for grep -q "typed after the cli
 click 100 10
 check "a second click dodges it back" wait_for placed_at 947,2
 echo "   seen: $shot"
+
+# The menu, a popup at the pointer; its About opens an ordinary window.
+click 1100 10 right
+check "the right button opens the menu" wait_for menu_open
+echo "   seen: $shot"
+click 1140 20
+about_shown() { [[ $(sway_ipc -t get_tree) == *'"name": "About Dimmerling"'* ]]; }
+check "its About opens a window" wait_for about_shown
+sway_ipc -q '[title="^About Dimmerling$"] kill' || true
+check "the menu closed" wait_for placed_at 947,2
 
 # XWayland asked for by hand: still the same session's gauge.
 env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=wayland-1 \

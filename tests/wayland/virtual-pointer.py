@@ -1,7 +1,8 @@
 """A pointer for a wlroots compositor that has none (a headless sway): a virtual pointer
-(wlr-virtual-pointer), spoken on the Wayland socket directly, that clicks the left button at each
-"x y" line read from standard input, until its end. One pointer for the whole session: clients take
-a pointer as it comes, and one that comes and goes with each click loses them events.
+(wlr-virtual-pointer), spoken on the Wayland socket directly, that clicks at each "x y" line read
+from standard input (the left button; "x y right" the right one), until its end. One pointer for
+the whole session: clients take a pointer as it comes, and one that came and went with each click
+would lose them events.
 Usage: virtual-pointer.py <output width> <output height>"""
 
 import os
@@ -12,7 +13,7 @@ import time
 
 DISPLAY, REGISTRY, SYNC, MANAGER, POINTER = 1, 2, 3, 4, 5
 MANAGER_INTERFACE = "zwlr_virtual_pointer_manager_v1"
-BUTTON_LEFT = 0x110
+BUTTONS = {"left": 0x110, "right": 0x111}
 # Time for the client under the pointer to take its entering before the button.
 SETTLE_S = 0.5
 
@@ -65,12 +66,13 @@ def main():
         return int(time.monotonic() * 1000) & 0xFFFFFFFF
 
     for line in sys.stdin:
-        x, y = map(int, line.split())
+        x, y, *button = line.split()
+        x, y, button = int(x), int(y), BUTTONS[button[0] if button else "left"]
         wayland.send(POINTER, 1, words(now(), x, y, width, height))
         wayland.send(POINTER, 4)
         time.sleep(SETTLE_S)
         for pressed in (1, 0):
-            wayland.send(POINTER, 2, words(now(), BUTTON_LEFT, pressed))
+            wayland.send(POINTER, 2, words(now(), button, pressed))
             wayland.send(POINTER, 4)
         # Parked at the bottom, where screenshots of the top leave out the cursor it draws.
         time.sleep(SETTLE_S)

@@ -82,12 +82,12 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Dimmerling"));
     // The gauge hides itself when full; closing a dialog then must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        std::fputs("dimmerling: running on Wayland without X11 (XWayland): placement and staying on top "
-                   "are not available here\n",
-                   stderr);
 
     SystemPlatform system;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !system.onLayerShell())
+        std::fputs("dimmerling: running on Wayland without X11 (XWayland) or layer surfaces: placement and "
+                   "staying on top are not available here\n",
+                   stderr);
     SettingsStore settings(system.platform().application.folder());
     Meter meter(system.platform(), settings);
     meter.Form_Load();

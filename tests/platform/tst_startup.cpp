@@ -191,7 +191,8 @@ private slots:
         QTest::newRow("another socket's path") << "/run/x/socket" << "" << "" << "/run/x/socket";
         QTest::newRow("not a display name") << "nonsense" << "" << "" << "nonsense";
         QTest::newRow("a screen that is not a number") << ":0.x" << "" << "" << ":0.x";
-        QTest::newRow("XWayland") << ":1" << "wayland-0" << "xcb" << ":1";
+        // One gauge a Wayland session, natively or through XWayland.
+        QTest::newRow("XWayland") << ":1" << "wayland-0" << "xcb" << "wayland-0";
         QTest::newRow("Wayland asked for") << ":1" << "wayland-0" << "wayland" << "wayland-0";
         QTest::newRow("Wayland only") << "" << "wayland-0" << "" << "wayland-0";
         QTest::newRow("no display") << "" << "" << "offscreen" << "none";

@@ -2,6 +2,9 @@
 
 #include "common/Logging.h"
 #include "platform/BusProbe.h"
+#ifdef DIMMERLING_LAYER_SHELL
+#include "platform/LayerShellDesktop.h"
+#endif
 
 #include <QDir>
 
@@ -13,12 +16,31 @@
 #include <pwd.h>
 #include <unistd.h>
 
+namespace {
+
+// Whether the gauge can be a layer surface of the session's compositor.
+bool layerShellOffered()
+{
+#ifdef DIMMERLING_LAYER_SHELL
+    return LayerShellDesktop::offered();
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 QString Session::chooseDisplay()
 {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const QByteArray display = qgetenv("DISPLAY");
-    if (wayland && !display.isEmpty() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (wayland && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        // Natively on layer surfaces; through XWayland after all where Qt's Wayland plugin is missing.
+        if (layerShellOffered())
+            qputenv("QT_QPA_PLATFORM", display.isEmpty() ? "wayland" : "wayland;xcb");
+        else if (!display.isEmpty())
+            qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     // Other platforms (offscreen, vnc, a Wayland compositor) answer for themselves.
     if (platform != "xcb" && (!platform.isEmpty() || wayland))

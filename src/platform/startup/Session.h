@@ -9,8 +9,9 @@ namespace Session {
 // SIGINT and SIGHUP only where they were not ignored at the start.
 void endOnTerminationSignals();
 
-// Chooses X11 where XWayland runs (only there may a window place itself and stay on top); then why
-// the gauge cannot show where Qt would abort, or empty.
+// Chooses Wayland where the compositor offers layer surfaces and the build can make them, else X11
+// where XWayland runs (only there may an ordinary window place itself and stay on top); then why the
+// gauge cannot show where Qt would abort, or empty.
 QString chooseDisplay();
 
 // Real standard folders: a relative XDG_CONFIG_HOME ignored (XDG rules), an unset HOME from passwd.

@@ -112,8 +112,8 @@ QString SingleInstance::displayName()
 {
     const QByteArray x11 = qgetenv("DISPLAY");
     QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    // Where XWayland runs the gauge is on X11 unless Wayland is asked for.
-    if (!wayland.isEmpty() && (qgetenv("QT_QPA_PLATFORM").startsWith("wayland") || x11.isEmpty()))
+    // One gauge a Wayland session, whether it runs natively or through XWayland.
+    if (!wayland.isEmpty())
         return wayland;
     return x11.isEmpty() ? QStringLiteral("none") : x11Name(QString::fromLocal8Bit(x11));
 }

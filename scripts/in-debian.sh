@@ -14,6 +14,8 @@
 #   IN_DEBIAN_CACHE     where downloaded packages are kept between runs
 #                       (/var/cache/dimmerling-in-debian; empty: no cache)
 #   IN_DEBIAN_KEEP=1    keeps the root afterwards and prints where it is
+#   IN_DEBIAN_ROOT      a root kept earlier, to use again rather than a fresh
+#                       one (quicker when trying a change; its build folders stay)
 # Needs root (or sudo), debootstrap and about 4 GB in /var/tmp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +26,7 @@ if [ $# -lt 2 ]; then
     exit 2
 fi
 if [ "$(id -u)" -ne 0 ]; then
-    exec sudo --preserve-env=IN_DEBIAN_PACKAGES,IN_DEBIAN_CACHE,IN_DEBIAN_KEEP,CI "$0" "$@"
+    exec sudo --preserve-env=IN_DEBIAN_PACKAGES,IN_DEBIAN_CACHE,IN_DEBIAN_KEEP,IN_DEBIAN_ROOT,CI "$0" "$@"
 fi
 case $1 in
     12) release=bookworm ;;
@@ -68,19 +70,23 @@ mirror=$(root_sources | awk -v RS= -v release="$release" '
     $0 ~ "Suites:([^\n]* )?" release "( |\n)" { split(substr($0, index($0, "URIs:")), words, /[ \n]+/); print words[2]; exit }')
 [ -n "$mirror" ] || { echo "no Debian mirror found in the machine's apt sources" >&2; exit 1; }
 
-root=$(mktemp -d /var/tmp/in-debian-$release.XXXXXX)
-# Its own users (apt's _apt, say) go through it.
-chmod 755 "$root"
+if [ -n "${IN_DEBIAN_ROOT:-}" ]; then
+    root=$(realpath "$IN_DEBIAN_ROOT")
+else
+    root=$(mktemp -d /var/tmp/in-debian-$release.XXXXXX)
+    # Its own users (apt's _apt, say) go through it.
+    chmod 755 "$root"
+fi
 cleanup() {
     local status=$?
     # Every mount was made in a mount namespace of its own, gone with its
     # processes; this checks it before removing anything.
     if findmnt -rn -o TARGET | grep -q "^$root"; then
         echo "in-debian: mounts are left under $root; not removing it" >&2
-    elif [ "${IN_DEBIAN_KEEP:-}" = 1 ]; then
+    elif [ "${IN_DEBIAN_KEEP:-}" = 1 ] || [ -n "${IN_DEBIAN_ROOT:-}" ]; then
         echo "in-debian: the root is kept in $root" >&2
     else
-        rm -rf --one-file-system "$root"
+        rm -rf --one-file-system "$root" "$root.debootstrap.log"
     fi
     exit "$status"
 }
@@ -112,23 +118,37 @@ in_root() {
                 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' in_root "$@"
 }
 
-echo "in-debian: Debian $release from $mirror in $root"
-# debootstrap mounts /proc in the root itself: in a mount namespace, those go too.
-unshare --mount --fork --kill-child debootstrap --variant=minbase --include=ca-certificates \
-    ${cache:+--cache-dir="$cache"} "$release" "$root" "$mirror" > "$root.debootstrap.log" 2>&1 || {
-    tail -n 30 "$root.debootstrap.log" >&2; rm -f "$root.debootstrap.log"; exit 1
+# Prints the log's end when the command fails.
+logged() {
+    local log=$1
+    shift
+    "$@" > "$log" 2>&1 || { local status=$?; tail -n 40 "$log" >&2; return "$status"; }
 }
-rm -f "$root.debootstrap.log"
-rm -f "$root"/etc/apt/sources.list
-root_sources > "$root/etc/apt/sources.list.d/debian.sources"
+
+if [ ! -x "$root/usr/bin/apt-get" ]; then
+    echo "in-debian: Debian $release from $mirror in $root"
+    # debootstrap mounts /proc in the root itself: in a mount namespace, that goes too.
+    logged "$root.debootstrap.log" unshare --mount --fork --kill-child debootstrap --variant=minbase \
+        --include=ca-certificates ${cache:+--cache-dir="$cache"} "$release" "$root" "$mirror"
+    rm -f "$root.debootstrap.log" "$root"/etc/apt/sources.list
+    root_sources > "$root/etc/apt/sources.list.d/debian.sources"
+    # The cache folder belongs to the machine's root, not to the root's _apt;
+    # and no service starts in the root.
+    echo 'APT::Sandbox::User "root";' > "$root/etc/apt/apt.conf.d/50in-debian"
+    printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
+    chmod 755 "$root/usr/sbin/policy-rc.d"
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-# The packages, with the network; the checkout, without build folders.
-mkdir "$root/checkout"
+# The checkout, without build folders; then the packages, with the network.
+mkdir -p "$root/checkout"
 git ls-files -z --cached --others --exclude-standard |
     tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$root/checkout"
-in_root -- sh -c "cd /checkout && apt-get update -qq && scripts/setup.sh packages &&
-    { [ -z '${IN_DEBIAN_PACKAGES:-}' ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ${IN_DEBIAN_PACKAGES:-}; }"
+echo "in-debian: installing the packages in Debian $release"
+logged "$root/var/log/in-debian-packages.log" in_root -- sh -c \
+    'apt-get update -qq && cd /checkout && scripts/setup.sh packages &&
+     if [ -n "$1" ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $1; fi' \
+    packages "${IN_DEBIAN_PACKAGES:-}"
 
 # The command, in a network namespace of its own.
 echo "in-debian: running $* in Debian $release"

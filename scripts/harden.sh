@@ -73,9 +73,20 @@ steps=("$@")
 [ ${#steps[@]} -gt 0 ] || steps=(asan fuzz static)
 for name in "${steps[@]}"; do
     case $name in
-        asan) sanitized_tests ;;
-        fuzz) bounded_fuzzing ;;
-        static) static_checks ;;
+        asan | fuzz | static) ;;
         *) echo "unknown step: $name (asan, fuzz or static)" >&2; exit 2 ;;
     esac
 done
+if [ ${#steps[@]} -gt 1 ]; then
+    # Each step in a shell of its own: it stops at its own first failure, and
+    # the next step still runs, so that one run shows every fault.
+    failed=()
+    for name in "${steps[@]}"; do "$root/scripts/harden.sh" "$name" || failed+=("$name"); done
+    [ ${#failed[@]} -eq 0 ] || { echo "harden.sh: failed: ${failed[*]}" >&2; exit 1; }
+    exit 0
+fi
+case ${steps[0]} in
+    asan) sanitized_tests ;;
+    fuzz) bounded_fuzzing ;;
+    static) static_checks ;;
+esac

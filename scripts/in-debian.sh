@@ -91,8 +91,27 @@ cleanup() {
     exit "$status"
 }
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM HUP
+# Bash runs a trap only once the command in the foreground has ended, but it
+# breaks off a `wait`: so each step runs in the background and is waited for,
+# and a signal ends it at once. Killing the step's unshare ends every process
+# in its namespaces, and with them their mounts.
+step=
+run() {
+    local status=0
+    "$@" &
+    step=$!
+    wait "$step" || status=$?
+    step=
+    return "$status"
+}
+stop() {
+    [ -z "$step" ] || kill -KILL "$step" 2>/dev/null || true
+    wait
+    exit "$1"
+}
+trap 'stop 130' INT
+trap 'stop 143' TERM
+trap 'stop 129' HUP
 
 cache=${IN_DEBIAN_CACHE-/var/cache/dimmerling-in-debian}
 cache=${cache:+$cache/$release}
@@ -105,7 +124,7 @@ in_root() {
     local namespaces=()
     while [ "$1" != -- ]; do namespaces+=("$1"); shift; done
     shift
-    unshare --mount --pid --fork --kill-child "${namespaces[@]}" \
+    run unshare --mount --pid --fork --kill-child "${namespaces[@]}" \
         env root="$root" cache="$cache" bash -euc '
             mount -t proc proc "$root/proc"
             mount --rbind /sys "$root/sys"
@@ -128,7 +147,7 @@ logged() {
 if [ ! -x "$root/usr/bin/apt-get" ]; then
     echo "in-debian: Debian $release from $mirror in $root"
     # debootstrap mounts /proc in the root itself: in a mount namespace, that goes too.
-    logged "$root.debootstrap.log" unshare --mount --fork --kill-child debootstrap --variant=minbase \
+    logged "$root.debootstrap.log" run unshare --mount --pid --fork --kill-child debootstrap --variant=minbase \
         --include=ca-certificates ${cache:+--cache-dir="$cache"} "$release" "$root" "$mirror"
     rm -f "$root.debootstrap.log" "$root"/etc/apt/sources.list
     root_sources > "$root/etc/apt/sources.list.d/debian.sources"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a command of this checkout in a fresh root of another Debian release,
+# Runs a command of this checkout in a fresh root of a Debian release (12, 13),
 # made with debootstrap from the machine's own Debian mirror, say
 #   scripts/in-debian.sh 13 scripts/test.sh
 # Usage: scripts/in-debian.sh RELEASE COMMAND...
@@ -14,12 +14,12 @@
 #   IN_DEBIAN_CACHE     where downloaded packages are kept between runs
 #                       (/var/cache/dimmerling-in-debian; empty: no cache)
 #   IN_DEBIAN_KEEP=1    keeps the root afterwards and prints where it is
-#   IN_DEBIAN_ROOT      a root kept earlier, to use again rather than a fresh
-#                       one (quicker when trying a change; its build folders stay)
+#   IN_DEBIAN_ROOT      a folder for the root, kept afterwards: made there when
+#                       empty, used again as it is otherwise (quicker when trying
+#                       a change: its packages and build folders stay)
 # Needs root (or sudo), debootstrap and about 4 GB in /var/tmp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-checkout=$PWD
 
 if [ $# -lt 2 ]; then
     sed -n '2,/^# Needs/s/^# \{0,1\}//p' "$0" >&2
@@ -38,6 +38,7 @@ shift
 if ! command -v debootstrap >/dev/null; then
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap
 fi
+[ -e "/usr/share/debootstrap/scripts/$release" ] || { echo "in-debian: no Debian release $release" >&2; exit 2; }
 
 # The machine's Debian stanzas (deb822 .sources, else one-line sources.list),
 # those whose suites are named after its own release, renamed for the root's.

@@ -58,15 +58,18 @@ static_checks() {
     sed 's/\x1b\[[0-9;]*m//g' build-asan/clang-tidy.log |
         grep -vE '^([0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Enabled checks|clang-tidy-)' ||
         true
-    [ "$status" -eq 0 ] || { echo "clang-tidy found problems (above)" >&2; return 1; }
-    echo "clang-tidy: clean"
+    # cppcheck runs whatever clang-tidy found, so that one run shows both.
+    local tidy=$status
+    [ "$tidy" -eq 0 ] && echo "clang-tidy: clean" || echo "clang-tidy found problems (above)" >&2
 
     step "cppcheck (src/, tests/, fuzz/)"
+    status=0
     cppcheck --enable=warning,performance,portability --std=c++17 --library=qt \
         --error-exitcode=1 -j "$jobs" -q -I src -I tests/support \
         --suppressions-list=.cppcheck-suppressions \
-        --template='{file}:{line}: {severity}: {message} [{id}]' src tests fuzz
-    echo "cppcheck: clean"
+        --template='{file}:{line}: {severity}: {message} [{id}]' src tests fuzz || status=$?
+    [ "$status" -eq 0 ] && echo "cppcheck: clean" || echo "cppcheck found problems (above)" >&2
+    [ "$tidy" -eq 0 ] && [ "$status" -eq 0 ]
 }
 
 steps=("$@")

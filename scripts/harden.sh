@@ -58,24 +58,38 @@ static_checks() {
     sed 's/\x1b\[[0-9;]*m//g' build-asan/clang-tidy.log |
         grep -vE '^([0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Enabled checks|clang-tidy-)' ||
         true
-    [ "$status" -eq 0 ] || { echo "clang-tidy found problems (above)" >&2; return 1; }
-    echo "clang-tidy: clean"
+    # cppcheck runs whatever clang-tidy found, so that one run shows both.
+    local tidy=$status
+    [ "$tidy" -eq 0 ] && echo "clang-tidy: clean" || echo "clang-tidy found problems (above)" >&2
 
     step "cppcheck (src/, tests/, fuzz/)"
+    status=0
     cppcheck --enable=warning,performance,portability --std=c++17 --library=qt \
         --error-exitcode=1 -j "$jobs" -q -I src -I tests/support \
         --suppressions-list=.cppcheck-suppressions \
-        --template='{file}:{line}: {severity}: {message} [{id}]' src tests fuzz
-    echo "cppcheck: clean"
+        --template='{file}:{line}: {severity}: {message} [{id}]' src tests fuzz || status=$?
+    [ "$status" -eq 0 ] && echo "cppcheck: clean" || echo "cppcheck found problems (above)" >&2
+    [ "$tidy" -eq 0 ] && [ "$status" -eq 0 ]
 }
 
 steps=("$@")
 [ ${#steps[@]} -gt 0 ] || steps=(asan fuzz static)
 for name in "${steps[@]}"; do
     case $name in
-        asan) sanitized_tests ;;
-        fuzz) bounded_fuzzing ;;
-        static) static_checks ;;
+        asan | fuzz | static) ;;
         *) echo "unknown step: $name (asan, fuzz or static)" >&2; exit 2 ;;
     esac
 done
+if [ ${#steps[@]} -gt 1 ]; then
+    # Each step in a shell of its own: it stops at its own first failure, and
+    # the next step still runs, so that one run shows every fault.
+    failed=()
+    for name in "${steps[@]}"; do "$root/scripts/harden.sh" "$name" || failed+=("$name"); done
+    [ ${#failed[@]} -eq 0 ] || { echo "harden.sh: failed: ${failed[*]}" >&2; exit 1; }
+    exit 0
+fi
+case ${steps[0]} in
+    asan) sanitized_tests ;;
+    fuzz) bounded_fuzzing ;;
+    static) static_checks ;;
+esac

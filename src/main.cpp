@@ -10,8 +10,10 @@
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -29,17 +31,20 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version."));
-    // Each command goes to the gauge as the first letter of its option.
-    const QStringList commands = {QStringLiteral("settings"), QStringLiteral("about"), QStringLiteral("quit")};
+    // Each option's command to the running gauge.
+    using SingleInstance::Command;
+    const std::array<std::pair<QString, Command>, 3> commands = {{{QStringLiteral("settings"), Command::Settings},
+                                                                   {QStringLiteral("about"), Command::About},
+                                                                   {QStringLiteral("quit"), Command::Quit}}};
     parser.addOptions({help, version,
-                       {commands[0], QStringLiteral("Opens the settings of your gauge running on this display.")},
-                       {commands[1], QStringLiteral("Opens its about box.")},
-                       {commands[2], QStringLiteral("Ends it, as its menu's Exit does.")}});
+                       {commands[0].first, QStringLiteral("Opens the settings of your gauge running on this display.")},
+                       {commands[1].first, QStringLiteral("Opens its about box.")},
+                       {commands[2].first, QStringLiteral("Ends it, as its menu's Exit does.")}});
     // Without an application Qt cannot name the program in the usage line.
     const QString usage = parser.helpText().replace(QLatin1String("<executable_name>"), QStringLiteral("dimmerling"));
     const bool parsed = parser.parse(arguments);
-    const auto given = std::count_if(commands.begin(), commands.end(), [&parser](const QString &command) {
-        return parser.isSet(command);
+    const auto given = std::count_if(commands.begin(), commands.end(), [&parser](const auto &command) {
+        return parser.isSet(command.first);
     });
     if (!parsed || !parser.positionalArguments().isEmpty() || given > 1) {
         const QString error = !parsed ? parser.errorText()
@@ -53,9 +58,9 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
         std::fputs(qPrintable(text), stdout);
         return 0;
     }
-    for (const QString &command : commands) {
-        if (parser.isSet(command))
-            return SingleInstance::send(SingleInstance::Command(command.at(0).toLatin1()));
+    for (const auto &[name, command] : commands) {
+        if (parser.isSet(name))
+            return SingleInstance::send(command);
     }
     return std::nullopt;
 }

@@ -3,7 +3,8 @@
 # the desktop entries and AppStream data, a settings file that survives a
 # reinstall, the installed launcher finding its folder, its command line,
 # one gauge per display, the release tarball, the Debian package (its files,
-# dependencies and lintian) and the uninstall target after both.
+# dependencies, that apt can install it here, and lintian) and the uninstall
+# target after both.
 # Usage: install-test.sh <build dir> <source dir>
 set -euo pipefail
 build=$1
@@ -189,6 +190,9 @@ check "root owns it all, and its folders are 755" \
     test -z "$(dpkg-deb -c "$deb" | awk '$2 != "root/root" || ($1 ~ /^d/ && $1 != "drwxr-xr-x")')"
 check "its dependencies come from dpkg-shlibdeps" \
     test -n "$(dpkg-deb -f "$deb" Depends | grep -E 'libqt6widgets6 \(>= [0-9.]+\)')"
+# A simulation, needing no root: apt resolves it against this release's packages.
+apt_installs() { apt-get install --simulate "$1" > "$work/apt.log" 2>&1 || { sed 's/^/    apt: /' "$work/apt.log"; return 1; }; }
+check "apt can install it, with this release's packages" apt_installs "$deb"
 check "it recommends upower, through which the gauge hears of each change at once" \
     test "$(dpkg-deb -f "$deb" Recommends)" = upower
 check "the autostart entry and the default settings are conffiles" \

@@ -37,7 +37,7 @@ struct Level
     {
         const std::optional<qint64> left = number(dir, nowName);
         const std::optional<qint64> size = number(dir, fullName);
-        return (left >= 0 && size > 0) ? Level{double(*left), double(*size), 1} : Level{};
+        return (left && size && *left >= 0 && *size > 0) ? Level{double(*left), double(*size), 1} : Level{};
     }
     void add(const Level &other) { *this = {now + other.now, full + other.full, batteries + other.batteries}; }
 };

@@ -154,6 +154,8 @@ QByteArray errorText(int error)
 // Connects fd to address without blocking past the deadline.
 Result connectTo(int fd, const sockaddr *address, socklen_t size, const Deadline &deadline)
 {
+    if (fd < 0)
+        return fails(Verdict::Unreachable, errorText(errno));
     if (::connect(fd, address, size) == 0)
         return fails(Verdict::Answers, {});
     if (errno == EAGAIN)

@@ -12,7 +12,7 @@ public:
     // under /usr; else dimmerling/settings.ini in $XDG_CONFIG_HOME (by default ~/.config).
     explicit SettingsStore(const QString &applicationFolder);
 
-    QString path() const { return m_path; }
+    const QString &path() const { return m_path; }
 
     // Makes a missing file, in a folder private to the user, from start().
     void ensureExists();

@@ -95,7 +95,7 @@ void SystemBattery::takeBus()
     }
     // A new owner (a restart, a hand-over) is asked afresh; none leaves the kernel's values.
     auto *watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](auto, auto, const QString &owner) {
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this](const QString &, const QString &, const QString &owner) {
         qCInfo(lcBattery) << "UPower's owner on the system bus is now" << owner;
         forget();
         m_retry.start(0);

@@ -42,6 +42,8 @@ int openName(bool serve, std::chrono::milliseconds limit = std::chrono::seconds(
     const auto *at = reinterpret_cast<const sockaddr *>(&address);
     const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
     const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | (serve ? SOCK_NONBLOCK : 0), 0);
+    if (socket < 0)
+        return -1;
     // A gauge whose event loop is stuck must not hang the command: limit at most each way.
     const timeval limits = {time_t(limit.count() / 1000), suseconds_t(limit.count() % 1000 * 1000)};
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limits, sizeof limits);

@@ -22,7 +22,8 @@ void dropUnusableScaleFactor();
 
 // A session bus that has not answered the whole handshake within half a second (its daemon
 // stopped or hung), or that only a program would start (autolaunch:), is replaced by none,
-// saying so: Qt never waits.
+// saying so: Qt never waits. Qt 6.4 and 6.8 alike call the session bus before the first window
+// shows; without this, a silent one kept the window away on both.
 void avoidSilentSessionBus();
 
 } // namespace Session

@@ -21,23 +21,7 @@ done
 /usr/bin/python3 -c 'import dbusmock' 2> /dev/null || skip "python3-dbusmock is not installed"
 [[ $(ldd "$program") == *libLayerShellQt* ]] || skip "this build makes no layer surfaces (LayerShellQt was not found)"
 
-work=$(mktemp -d)
-pids=()
-failures=0
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2> /dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() {
-    local what=$1; shift
-    if "$@"; then echo "PASS: $what"; return; fi
-    echo "FAIL: $what"; failures=$((failures + 1))
-    echo "-- the gauge's standard error:"; cat "$work/gauge.log" 2> /dev/null || true
-}
-wait_for() { local i; for i in $(seq 100); do "$@" && return 0; sleep 0.1; done; return 1; }
+source "$here/checks.sh"
 
 # The system bus and the UPower mock: one battery at 60 %, the AC adapter out.
 dbus-daemon --nofork --config-file "$bus_config" --print-address=3 3> "$work/bus" &

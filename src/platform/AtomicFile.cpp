@@ -158,7 +158,7 @@ QString locate(const QString &path, Trust trust, Place *place, bool *untrusted =
             return errno == ENOENT ? QStringLiteral("its folder %1 is not there").arg(QFileInfo(path).absolutePath())
                                    : errorText(errno);
         }
-        if (const QString why = whyNotTrusted(folder.get(), name, status, trust); !why.isEmpty()) {
+        if (QString why = whyNotTrusted(folder.get(), name, status, trust); !why.isEmpty()) {
             if (untrusted != nullptr)
                 *untrusted = true;
             return why;

@@ -343,7 +343,7 @@ bool countReplies(QByteArray &buffer, int &replies)
 // Reads one line of the authentication into line.
 Result readLine(int fd, QByteArray &buffer, const Deadline &deadline, QByteArray &line)
 {
-    const Result result = readUntil(fd, buffer, deadline, [](const QByteArray &read) -> std::optional<Result> {
+    Result result = readUntil(fd, buffer, deadline, [](const QByteArray &read) -> std::optional<Result> {
         return read.contains("\r\n") ? std::optional(fails(Verdict::Answers, {})) : std::nullopt;
     });
     const qsizetype end = buffer.indexOf("\r\n");
@@ -410,7 +410,7 @@ Result authenticate(int fd, QByteArray &buffer, const Deadline &deadline)
 Result greet(int fd, const Deadline &deadline)
 {
     QByteArray buffer;
-    if (const Result result = authenticate(fd, buffer, deadline); result.verdict != Verdict::Answers)
+    if (Result result = authenticate(fd, buffer, deadline); result.verdict != Verdict::Answers)
         return result;
     if (!sendAll(fd, "BEGIN\r\n" + callToDaemon(1, "Hello") + callToDaemon(2, "GetId"), deadline))
         return fails(Verdict::Unreachable, "the bus closed the connection");
@@ -437,7 +437,7 @@ Result openEntry(const Entry &entry, Socket &socket, const Deadline &deadline)
 
 QByteArray BusProbe::sessionAddress()
 {
-    if (const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS"); !address.isEmpty())
+    if (QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS"); !address.isEmpty())
         return address;
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
         return "autolaunch:";

@@ -35,8 +35,12 @@ case $1 in
 esac
 shift
 
-if ! command -v debootstrap >/dev/null; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap
+# debootstrap makes the root; ip brings up the loopback of its network namespace.
+tools=()
+command -v debootstrap >/dev/null || tools+=(debootstrap)
+command -v ip >/dev/null || tools+=(iproute2)
+if [ ${#tools[@]} -gt 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${tools[@]}"
 fi
 [ -e "/usr/share/debootstrap/scripts/$release" ] || { echo "in-debian: no Debian release $release" >&2; exit 2; }
 
@@ -133,7 +137,7 @@ in_root() {
             mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
             mount -t tmpfs -o mode=1777 tmp "$root/tmp"
             if [ -n "$cache" ]; then mount --bind "$cache" "$root/var/cache/apt/archives"; fi
-            ip link set lo up 2>/dev/null || true
+            ip link set lo up
             exec chroot "$root" env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" \
                 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' in_root "$@"
 }

@@ -1,3 +1,4 @@
+#include "common/Logging.h"
 #include "common/Program.h"
 #include "meter/Meter.h"
 #include "platform/Application.h"
@@ -50,7 +51,8 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
         const QString error = !parsed ? parser.errorText()
             : given > 1 ? QStringLiteral("--settings, --about and --quit go one at a time")
                         : QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
-        std::fprintf(stderr, "dimmerling: %s\n%s", qPrintable(error), qPrintable(usage));
+        tellUser(error);
+        std::fputs(qPrintable(usage), stderr);
         return 2; // as other Linux tools end on a command line they do not understand
     }
     if (parser.isSet(help) || parser.isSet(version)) {
@@ -73,7 +75,7 @@ int main(int argc, char *argv[])
         return *status;
     Session::endOnTerminationSignals();
     if (const QString problem = Session::chooseDisplay(); !problem.isEmpty()) {
-        std::fprintf(stderr, "dimmerling: %s\n", qPrintable(problem));
+        tellUser(problem);
         return 1;
     }
     Session::settleBaseFolders();
@@ -90,9 +92,8 @@ int main(int argc, char *argv[])
 
     SystemPlatform system;
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !system.onLayerShell())
-        std::fputs("dimmerling: running on Wayland without X11 (XWayland) or layer surfaces: placement and "
-                   "staying on top are not available here\n",
-                   stderr);
+        tellUser(QStringLiteral("running on Wayland without X11 (XWayland) or layer surfaces: placement and "
+                                "staying on top are not available here"));
     SettingsStore settings(system.platform().application.folder());
     Meter meter(system.platform(), settings);
     meter.Form_Load();

@@ -1,5 +1,12 @@
 #include "Logging.h"
 
+#include <cstdio>
+
 // Only warnings by default; debug and info come on through QT_LOGGING_RULES.
 Q_LOGGING_CATEGORY(lcBattery, "dimmerling.battery", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcSettings, "dimmerling.settings", QtWarningMsg)
+
+void tellUser(const QString &line)
+{
+    std::fprintf(stderr, "dimmerling: %s\n", qPrintable(line));
+}

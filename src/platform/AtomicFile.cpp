@@ -313,7 +313,7 @@ bool AtomicFile::write(const QString &path, const QByteArray &content, QString *
     bool untrusted = false;
     *reason = locate(path, Trust::SaveLinks, &place, &untrusted);
     if (untrusted)
-        std::fprintf(stderr, "dimmerling: not following %s\n", qPrintable(*reason));
+        tellUser(QStringLiteral("not following ") + *reason);
     if (!reason->isEmpty())
         return false;
     // The temporary file's name is the file's and 7 bytes more.

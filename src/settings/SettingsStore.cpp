@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -126,5 +125,5 @@ QByteArray SettingsStore::start()
 void SettingsStore::tellOnce(const QString &line)
 {
     if (!std::exchange(m_told[line], true))
-        std::fprintf(stderr, "dimmerling: %s\n", qPrintable(line));
+        tellUser(line);
 }

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -112,10 +111,9 @@ void Session::avoidSilentSessionBus()
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null");
     const QByteArray why = bus.verdict == BusProbe::Verdict::Unchecked ? "at '" + bus.entry + "' " + bus.reason
                                                                        : QByteArray("does not answer");
-    std::fprintf(stderr,
-                 "dimmerling: the session bus %s: running without it (no screen readers, the tray icon only in "
-                 "an XEmbed tray)\n",
-                 why.constData());
+    tellUser(QStringLiteral("the session bus %1: running without it (no screen readers, the tray icon only in "
+                            "an XEmbed tray)")
+                 .arg(QString::fromLocal8Bit(why)));
 }
 
 void Session::dropUnusableScaleFactor()
@@ -124,6 +122,6 @@ void Session::dropUnusableScaleFactor()
     const double value = factor.toDouble(); // 0 when not a number
     if (factor.isEmpty() || (value > 0 && qIsFinite(value)))
         return;
-    std::fprintf(stderr, "dimmerling: QT_SCALE_FACTOR=%s is not a positive number: ignored\n", factor.constData());
+    tellUser(QStringLiteral("QT_SCALE_FACTOR=%1 is not a positive number: ignored").arg(QString::fromLocal8Bit(factor)));
     qunsetenv("QT_SCALE_FACTOR");
 }

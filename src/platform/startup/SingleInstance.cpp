@@ -1,12 +1,13 @@
 #include "platform/startup/SingleInstance.h"
 
+#include "common/Logging.h"
+
 #include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <poll.h>
@@ -89,7 +90,7 @@ std::optional<uid_t> takeName(std::chrono::steady_clock::time_point deadline)
 void say(const char *line, const QString &holder = {})
 {
     const QString text = QString::fromLatin1(line).replace(QLatin1String("%2"), holder);
-    std::fprintf(stderr, "dimmerling: %s\n", qPrintable(text.arg(SingleInstance::displayName())));
+    tellUser(text.arg(SingleInstance::displayName()));
 }
 
 // The X11 display name's grammar, [protocol/][host]:display[.screen], read here rather than by libxcb:
@@ -185,7 +186,7 @@ int SingleInstance::send(Command command)
     else if (user != ::getuid())
         say("another user (uid %2) holds this user's gauge name for display %1", QString::number(user));
     else if (replied > 0)
-        std::fprintf(stderr, "dimmerling: %s\n", reply);
+        tellUser(QString::fromUtf8(reply));
     else if (replied < 0)
         say("the gauge on display %1 did not answer within 5 seconds");
     return replied == 0 ? 0 : 1;

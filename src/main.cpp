@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
         tellUser(problem);
         return 1;
     }
-    Session::settleBaseFolders();
+    Session::repairFolderVariables();
     Session::dropUnusableScaleFactor();
     if (!SingleInstance::claim())
         return 1;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-// Only warnings by default; debug and info come on through QT_LOGGING_RULES.
+// Only warnings show by default; debug and info lines come on through QT_LOGGING_RULES.
 Q_LOGGING_CATEGORY(lcBattery, "dimmerling.battery", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcSettings, "dimmerling.settings", QtWarningMsg)
 

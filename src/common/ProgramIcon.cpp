@@ -62,7 +62,7 @@ private:
         const QResource raw(QStringLiteral(":/dimmerling-%1.rgba").arg(side));
         if (raw.compressionAlgorithm() != QResource::NoCompression || raw.size() != qint64(side) * side * 4)
             return {};
-        // No copy: the bytes are compiled into the program.
+        // The image does not copy the bytes: they are compiled into the program.
         return QImage(raw.data(), side, side, QImage::Format_RGBA8888_Premultiplied);
     }
 

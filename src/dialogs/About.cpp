@@ -19,7 +19,7 @@ const QString FreewareArticle = QStringLiteral("https://en.wikipedia.org/wiki/Fr
 constexpr Colour FreewareGreen = 0x00C000;
 constexpr Colour LinkBlue = 0xFF0000;
 
-// Verdana where installed, else the desktop's sans-serif.
+// The texts are in Verdana where it is installed, else in the desktop's sans-serif.
 QFont verdana(qreal points, QFont::Weight weight = QFont::Normal, bool underline = false)
 {
     QFont font(QStringLiteral("Verdana"), -1, weight);
@@ -38,7 +38,7 @@ About::About(const Platform &platform)
 {
     DialogWindow::setUp(this, m_platform.desktop, QStringLiteral("About"), tr("About Dimmerling"), 4680, 1920);
     addTexts();
-    // In reading order, which Tab follows from Close; no link overlaps another control.
+    // The links are made in reading order, which Tab follows from Close; no link overlaps another control.
     Image1 = link("Image1", tr("Donate"), DonationPage, Twips::rect(3360, 120, 1245, 675));
     LinkLabel *Label5 = link("Label5", QUrl(HomePage).host(), HomePage, Twips::rect(120, 1560, 1935, 255));
     Label5->setFont(verdana(Twips::FontPoints, QFont::Normal, true));
@@ -59,7 +59,7 @@ void About::addTexts()
     QLabel *Label2 = DialogWindow::label(this, QStringLiteral("Label2"), tr("by the authors"), 720, 480, 1815, 255);
     Label2->setFont(verdana(Twips::FontPoints));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    // On the by-line's line, in front of it.
+    // The version stands on the by-line's line, in front of it.
     DialogWindow::label(this, QStringLiteral("Label3"), tr("v%1").arg(Program::Version), 720, 480, 615, 255);
     QLabel *Label4 = DialogWindow::label(this, QStringLiteral("Label4"),
                                          tr("Dimmerling is a tiny application that monitors your battery power "
@@ -74,7 +74,7 @@ void About::addTexts()
 
 void About::showAgain()
 {
-    // For the densest screen, to be sharp on any, even on one plugged in since.
+    // The pictures are drawn for the densest screen, so they are sharp on any, even on one plugged in since.
     Image1->setPixmap(m_donate.pixmap(Image1->size()));
     Image2->setPixmap(m_logo.pixmap(Image2->size()));
     DialogWindow::showAgain(this);

@@ -9,6 +9,9 @@ class LinkLabel;
 class QLabel;
 
 // "About Dimmerling": name, version, description, three links; closing only hides it, in its place.
+// The design's names are kept: Label1 the name, Label2 the by-line, Label3 the version, Label4 the
+// description, Label5 and Label6 the home-page and Freeware links, Image1 the donation link, Image2
+// the logo, Command1 the Close button.
 class About : public QDialog
 {
     Q_OBJECT

@@ -16,7 +16,7 @@ void DialogWindow::setUp(QWidget *dialog, Desktop &desktop, const QString &name,
     dialog->setWindowTitle(caption);
     dialog->setWindowIcon(programIcon());
     dialog->setFixedSize(Twips::toPixels(widthTwips), Twips::toPixels(heightTwips));
-    // Once, when created: a dialog shown again stays where the user moved it.
+    // The dialog is centred once, when created: shown again, it stays where the user moved it.
     if (const auto area = desktop.workArea())
         desktop.moveTo(dialog, (2 * area->x() + area->width() - dialog->width()) / 2,
                        (2 * area->y() + area->height() - dialog->height()) / 2);
@@ -35,7 +35,7 @@ void DialogWindow::setTextColour(QWidget *control, Colour colour)
     QPalette palette = control->palette();
     const QColor window = palette.color(QPalette::Window);
     const QColor designed = toQColor(colour);
-    // Chosen for a light window; on a dark one, lightened just enough to read.
+    // The colour was chosen for a light window; on a dark one it is lightened just enough to read.
     palette.setColor(QPalette::WindowText, window.lightnessF() < 0.5 ? readableOn(designed, {window}) : designed);
     control->setPalette(palette);
 }

@@ -21,13 +21,13 @@ QAccessibleInterface *linkInterface(const QString &className, QObject *object)
 LinkLabel::LinkLabel(const QString &name, const QString &address, QWidget *parent)
     : QLabel(name, parent)
 {
-    // Qt keeps an installed factory for the life of the program: once.
+    // Qt keeps an installed factory for the life of the program, so it is installed once.
     [[maybe_unused]] static const bool installed = (QAccessible::installFactory(linkInterface), true);
     setAccessibleName(name);
     setAccessibleDescription(tr("Opens %1 in your browser").arg(address));
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setCursor(Qt::PointingHandCursor);
-    // From the keyboard only, as a click opens the page at once.
+    // The link takes the focus from the keyboard only, as a click opens the page at once.
     setFocusPolicy(Qt::TabFocus);
 }
 

@@ -8,7 +8,7 @@
 
 QString QtApplication::folder() const
 {
-    // The kernel's record, as bytes: Qt gives no folder at all for a name
+    // The kernel's record is read as bytes: Qt gives no folder at all for a name
     // the locale cannot decode.
     QByteArray executable(PATH_MAX, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", executable.data(), size_t(executable.size()));
@@ -24,6 +24,6 @@ QString QtApplication::folder() const
 
 void QtApplication::endProgram()
 {
-    // Leaves every event loop, a menu's too.
+    // Quitting leaves every event loop, a menu's too.
     QCoreApplication::exit(0);
 }

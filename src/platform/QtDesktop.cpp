@@ -66,8 +66,8 @@ void QtDesktop::makeTopmost(QWidget *window)
     new PlaceWithFrameAtShow(window);
     // Asked once Qt has mapped the window (queued), and at every show again:
     // managers forget it for a hidden window, and ignore it about one.
-    const auto setAside = [window] { X11::setAside(xcb_window_t(window->winId())); };
-    QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window, setAside, Qt::QueuedConnection);
+    const auto stick = [window] { X11::stickWithoutTaskbar(xcb_window_t(window->winId())); };
+    QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window, stick, Qt::QueuedConnection);
 }
 
 std::optional<QRect> QtDesktop::workArea() const

@@ -30,7 +30,7 @@ public:
         m_icon->show();
     }
 
-    // Gone now, not deferred: Exit quits the event loop first. Safe from the
+    // The icon goes now, not deferred: Exit quits the event loop first. Safe from the
     // icon's own menu, which Qt shows and triggers without waiting.
     void remove() override { m_icon.reset(); }
 

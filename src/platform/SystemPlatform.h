@@ -6,6 +6,7 @@
 #include "QtPrompts.h"
 #include "QtTrayIcon.h"
 #include "battery/SystemBattery.h"
+#include "startup/Session.h"
 #ifdef DIMMERLING_LAYER_SHELL
 #include "LayerShellDesktop.h"
 #endif
@@ -25,11 +26,7 @@ public:
 private:
     static bool layerShellRuns()
     {
-#ifdef DIMMERLING_LAYER_SHELL
-        return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && LayerShellDesktop::offered();
-#else
-        return false;
-#endif
+        return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && Session::layerShellOffered();
     }
 
     std::unique_ptr<Desktop> chosenDesktop() const

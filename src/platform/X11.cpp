@@ -92,14 +92,14 @@ public:
         if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7F) != XCB_CLIENT_MESSAGE
             || QApplication::activeModalWidget() == nullptr)
             return false;
-        // Asked once, and only on the first client message while a box is up.
+        // The atom is asked for once, and only at the first client message while a box is up.
         static const xcb_atom_t protocols = atom(connection(), "WM_PROTOCOLS");
         static const xcb_atom_t deleteWindow = atom(connection(), "WM_DELETE_WINDOW");
         if (event->format != 32 || event->type != protocols || event->data.data32[0] != deleteWindow)
             return false;
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (window->internalWinId() == WId(event->window) && window != QApplication::activeModalWidget()) {
-                // Later, from the event loop: closing may end the program.
+                // The close runs later, from the event loop, because it may end the program.
                 QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
                 return true;
             }
@@ -117,7 +117,7 @@ public:
         : m_window(window)
         , m_root(xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root)
     {
-        // Added to what Qt already selects on the root: each client has its own selection there.
+        // These events are added to what Qt already selects on the root: each client has its own selection there.
         xcb_connection_t *x11 = connection();
         const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
             xcb_get_window_attributes_reply(x11, xcb_get_window_attributes(x11, m_root), nullptr), &std::free);
@@ -168,7 +168,7 @@ private:
 
 } // namespace
 
-void setAside(xcb_window_t window)
+void stickWithoutTaskbar(xcb_window_t window)
 {
     xcb_connection_t *x11 = connection();
     ask(x11, window, "_NET_WM_DESKTOP", {0xFFFFFFFF, 1});

@@ -13,7 +13,7 @@ namespace X11 {
 xcb_connection_t *connection();
 
 // Asks the window manager to show a mapped window on every workspace and in no task bar or pager.
-void setAside(xcb_window_t window);
+void stickWithoutTaskbar(xcb_window_t window);
 
 // Takes WM_TAKE_FOCUS, which Qt lists for every window it makes, out of the window's
 // WM_PROTOCOLS: before the window is mapped, as window managers read it then.

@@ -32,7 +32,7 @@ struct Level
     int batteries = 0;
 
     double percent() const { return 100.0 * now / full; }
-    // A battery's pair, usable only with a positive full and a non-negative now.
+    // A battery's pair is usable only with a positive full and a non-negative now.
     static Level read(const QString &dir, const char *nowName, const char *fullName)
     {
         const std::optional<qint64> left = number(dir, nowName);

@@ -41,7 +41,7 @@ SystemBattery::~SystemBattery()
     ::close(m_stopProbe);
 }
 
-// Worked out when a cache changes, so that a tick looks nothing up.
+// The reading is worked out when a cache changes, so that a tick looks nothing up.
 void SystemBattery::updateReading()
 {
     const QVariantMap &device = m_device.cache;

@@ -15,10 +15,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace {
-
-// Whether the gauge can be a layer surface of the session's compositor.
-bool layerShellOffered()
+bool Session::layerShellOffered()
 {
 #ifdef DIMMERLING_LAYER_SHELL
     return LayerShellDesktop::offered();
@@ -27,14 +24,12 @@ bool layerShellOffered()
 #endif
 }
 
-} // namespace
-
 QString Session::chooseDisplay()
 {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const QByteArray display = qgetenv("DISPLAY");
     if (wayland && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        // Natively on layer surfaces; through XWayland after all where Qt's Wayland plugin is missing.
+        // The gauge runs natively on layer surfaces, and through XWayland where Qt's Wayland plugin is missing.
         if (layerShellOffered())
             qputenv("QT_QPA_PLATFORM", display.isEmpty() ? "wayland" : "wayland;xcb");
         else if (!display.isEmpty())
@@ -58,7 +53,7 @@ QString Session::chooseDisplay()
              error == XCB_CONN_CLOSED_PARSE_ERR ? QStringLiteral(" (not a display name)") : QString());
 }
 
-void Session::settleBaseFolders()
+void Session::repairFolderVariables()
 {
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!configHome.isEmpty() && QDir::isRelativePath(configHome)) {

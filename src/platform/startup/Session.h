@@ -14,8 +14,12 @@ void endOnTerminationSignals();
 // gauge cannot show where Qt would abort, or empty.
 QString chooseDisplay();
 
-// Real standard folders: a relative XDG_CONFIG_HOME ignored (XDG rules), an unset HOME from passwd.
-void settleBaseFolders();
+// Whether this build can make layer surfaces and the session's compositor offers them.
+bool layerShellOffered();
+
+// Edits the environment so the standard folders are real: a relative XDG_CONFIG_HOME is unset,
+// as the XDG rules ask, and an unset HOME is taken from the password database.
+void repairFolderVariables();
 
 // Drops, saying so, a QT_SCALE_FACTOR that is not positive: Qt would crash.
 void dropUnusableScaleFactor();

@@ -19,7 +19,7 @@
 // Plain sockets: QLocalServer would load QtNetwork into every gauge, and cannot tell the peer's user.
 namespace {
 
-// Held open until the process ends: closing it would release the name.
+// The socket stays open until the process ends: closing it would release the name.
 int listener = -1;
 
 uid_t peerUser(int socket)

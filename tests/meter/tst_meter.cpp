@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // The two places on a 1280 px work area and after it shrank to 1000 px:
@@ -231,16 +233,18 @@ private slots:
         QCOMPARE(description(&meter), QStringLiteral("58%, on AC power"));
     }
 
-    // Steps: a charge read at a tick, or "warn", "hide" or "plain" for the
-    // settings switched to warning, hiding or neither. After each tick,
-    // whether the window shows and whether a warning box came up.
+    // Each step is a charge read at a tick, "warn", "hide" or "plain" for the
+    // settings switched to warning, hiding or neither, or "close" for the user
+    // closing the warning. Each tick tells whether the window shows, and
+    // whether a warning box came up or the one standing came to the front.
     void shouldWarnOncePerLowEpisodeAndHideOnlyWhenFull_data()
     {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("outcomes");
         const QString drain = QStringLiteral("25 19 18 19 21 19");
-        QTest::newRow("warning on") << WarnOn << drain << "shown, shown warned, shown, shown, shown, shown warned";
+        QTest::newRow("warning on") << WarnOn << drain << "shown, shown warned, shown, shown, shown, shown raised";
+        QTest::newRow("warning closed") << WarnOn << "19 close 21 19" << "shown warned, shown, shown warned";
         QTest::newRow("warning off") << AllOff << drain << "shown, shown, shown, shown, shown, shown";
         QTest::newRow("warning switched on during an episode")
             << AllOff << "18 warn 18 17 20 19" << "shown, shown, shown, shown, shown warned";
@@ -259,6 +263,10 @@ private slots:
         Meter &meter = rig.load(settings);
         QStringList seen;
         for (const QString &step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("close")) {
+                rig.prompts.closeBoxes();
+                continue;
+            }
             if (!step.front().isDigit()) {
                 SettingsFile::Values values;
                 values.warnBelow20 = step == QLatin1String("warn");
@@ -266,10 +274,18 @@ private slots:
                 meter.applySettings(values);
                 continue;
             }
+            // The user has put any standing box aside, minimized.
+            for (const auto &box : rig.prompts.boxes) {
+                if (box.window)
+                    box.window->setWindowState(Qt::WindowMinimized);
+            }
             const auto boxes = rig.prompts.boxes.size();
             rig.tick(qint16(step.toInt()));
+            const bool raised = std::any_of(rig.prompts.boxes.begin(), rig.prompts.boxes.end(), [](const auto &box) {
+                return box.window && !box.window->isMinimized();
+            });
             seen << QLatin1String(meter.isVisible() ? "shown" : "hidden")
-                        + QLatin1String(rig.prompts.boxes.size() > boxes ? " warned" : "");
+                        + QLatin1String(rig.prompts.boxes.size() > boxes ? " warned" : raised ? " raised" : "");
         }
         QCOMPARE(seen.join(QStringLiteral(", ")), outcomes);
         for (const auto &box : rig.prompts.boxes) {
@@ -279,8 +295,7 @@ private slots:
         }
     }
 
-    // The real timer goes on drawing every charge while a box stands, and at
-    // most one warning box stands at a time: the one is raised again.
+    // The real timer goes on drawing every charge while a real box stands.
     void shouldKeepTickingWhileAWarningStandsOpen()
     {
         MeterRig rig;
@@ -293,12 +308,6 @@ private slots:
         }
         const QList<QMessageBox *> first = openBoxes();
         QCOMPARE(first.size(), 1);
-        rig.battery.level = 19;
-        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("19%"));
-        // A few more of the meter's own ticks at 19 %, each free to open a box.
-        QSignalSpy ticks(rig.timer1(), &QTimer::timeout);
-        QTRY_VERIFY(ticks.size() >= 3);
-        QCOMPARE(openBoxes(), first);
         QTest::keyClick(first.first(), Qt::Key_Return);
         QTRY_VERIFY(openBoxes().isEmpty());
         rig.battery.level = 55;
@@ -397,12 +406,15 @@ private slots:
             settings->close();
     }
 
+    // The commands from outside the gauge open what the menu opens, and are
+    // refused where its Settings item is greyed.
     void shouldKeepOneAboutAndMakeSettingsAfreshEachTime()
     {
+        using SingleInstance::Command;
         MeterRig rig;
         Meter &meter = rig.load(OnClick);
         for (int showing = 0; showing < 2; ++showing) {
-            meter.MnuAbout_Click();
+            QCOMPARE(meter.carryOut(Command::About), QByteArray());
             meter.MnuAbout_Click();
             QCOMPARE(windowsNamed(QStringLiteral("About")).size(), 1);
             QPointer<QWidget> about = windowsNamed(QStringLiteral("About")).first();
@@ -410,13 +422,16 @@ private slots:
             about->close();
             QVERIFY(about && about->isHidden());
 
-            meter.MnuSettings_Click();
+            QCOMPARE(meter.carryOut(Command::Settings), QByteArray());
             meter.MnuSettings_Click();
             QCOMPARE(windowsNamed(QStringLiteral("Settings")).size(), 1);
             QPointer<QWidget> settings = windowsNamed(QStringLiteral("Settings")).first();
             settings->close();
             QTRY_VERIFY(!settings);
         }
+        meter.applySettings(SettingsFile::Values{});
+        QVERIFY(meter.carryOut(Command::Settings).startsWith("Settings is switched off (EnableSettings=0)"));
+        QVERIFY(windowsNamed(QStringLiteral("Settings")).isEmpty());
     }
 
     // Exit from the menu and the window's close both take the icon away first.

@@ -53,7 +53,7 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
                         : QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
         tellUser(error);
         std::fputs(qPrintable(usage), stderr);
-        return 2; // Other Linux tools end so on a command line they do not understand.
+        return 2; // Other Linux tools end with 2 on a command line they do not understand.
     }
     if (parser.isSet(help) || parser.isSet(version)) {
         const QString text = parser.isSet(help) ? usage : QStringLiteral("dimmerling %1\n").arg(Program::Version);

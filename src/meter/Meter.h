@@ -77,7 +77,7 @@ private:
     QAction *MnuSettings = nullptr;
     std::unique_ptr<About> m_about;
     QPointer<Settings> m_settingsDialog;
-    // The warning box, kept while it stands, as the dialogs are.
+    // The meter keeps its warning box while it stands, as it keeps its dialogs.
     QPointer<QWidget> m_warningBox;
     bool m_hideWhenFull = false;
     bool m_moveMouseOver = false;

@@ -99,14 +99,14 @@ private slots:
         QCOMPARE(rig.tray.menu, meter.findChild<QMenu *>(QStringLiteral("MnuMenu")));
     }
 
-    // One key on at a time, so that two keys crossed on their way to the
-    // window show as a wrong switch.
+    // Each row switches one key on, so that two keys crossed on their way to
+    // the window show as a wrong switch.
     void shouldApplyEachKeyOfTheFile_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("on");
         QTest::newRow("all off") << AllOff << QString();
-        // Start-up makes a missing file; where and how is the store's.
+        // Start-up makes a missing file; where and how it does so is the store's rule.
         QTest::newRow("no file: the shipped one")
             << QByteArray() << "MoveMouseOver WarnBelow20 EnableSettings EnableTray ShowPercentage";
         for (const char *key : {"MoveMouseOver", "HideWhenFull", "WarnBelow20", "EnableSettings", "EnableTray"}) {
@@ -137,9 +137,9 @@ private slots:
         QCOMPARE(seen.join(QLatin1Char(' ')), on);
     }
 
-    // Bar width 38.2 twips a percent, green above 80, red below 20, alpha 50
-    // when full and two more per percent lost; readings outside 0..100 (255
-    // is "no battery") count as the nearer end.
+    // The bar is 38.2 twips wide a percent, green above 80 and red below 20;
+    // alpha is 50 when full and two more per percent lost; readings outside
+    // 0..100 (255 is "no battery") count as the nearer end.
     void shouldShowTheReading_data()
     {
         QTest::addColumn<qint16>("reading");
@@ -178,13 +178,13 @@ private slots:
         const bool onAc = description.endsWith(QLatin1String("AC power"));
         QCOMPARE(background(meter, "Label1"), toQColor(onAc ? Gauge::LightBlue : Gauge::White));
         QCOMPARE(alpha(meter), opacity);
-        // What a screen reader learns; the label's own text is Qt's to tell.
+        // This is what a screen reader learns; the label's own text is Qt's to tell.
         QCOMPARE(meter.accessibleName(), QStringLiteral("Battery gauge"));
         QCOMPARE(::description(&meter), description);
     }
 
-    // Outline, bar and percentage over each other, as the window draws them;
-    // the percentage in the designed size, whatever the desktop's.
+    // Outline, bar and percentage lie over each other as the window draws
+    // them, and the percentage keeps the designed size, whatever the desktop's.
     void shouldDrawTheGaugeInLayers()
     {
         const QFont desktop = QApplication::font();
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(image.pixelColor(5, 8), toQColor(Gauge::Orange));
         QCOMPARE(image.pixelColor(250, 8), toQColor(Gauge::LightBlue));
         QCOMPARE(image.pixelColor(0, 8), meter.palette().color(QPalette::WindowText));
-        // The percentage in the middle of the bar, in neither fill's colour.
+        // The percentage stands in the middle of the bar, in neither fill's colour.
         int textPixels = 0;
         for (int x = 100; x < 157; ++x) {
             for (int y = 3; y < 15; ++y)
@@ -208,8 +208,8 @@ private slots:
         QVERIFY(textPixels > 20);
     }
 
-    // Ten ticks a second: the same reading again must neither repaint nor send
-    // the window's opacity to the X server.
+    // At ten ticks a second, the same reading again must neither repaint nor
+    // send the window's opacity to the X server.
     void shouldRedrawAndResendOnlyANewReading()
     {
         MeterRig rig;
@@ -249,7 +249,7 @@ private slots:
         QTest::newRow("warning switched on during an episode")
             << AllOff << "18 warn 18 17 20 19" << "shown, shown, shown, shown, shown warned";
         QTest::newRow("hiding on") << AllOff << "hide 100 100 99 255" << "hidden, hidden, shown, hidden";
-        // Switched off while hidden, hiding shows the window again, full or not.
+        // Hiding switched off while the window hides shows it again, full or not.
         QTest::newRow("hiding switched off, then on")
             << AllOff << "hide 100 plain 100 50 hide 100" << "hidden, shown, shown, hidden";
     }
@@ -314,9 +314,9 @@ private slots:
         QTRY_COMPARE(alpha(meter), 140);
     }
 
-    // Steps "hover", "left", "middle", "right" (a click) or "drag" (a move
-    // with the right button held) over a widget; after each, where the meter
-    // stands and whether a menu opened.
+    // Each step is "hover", "left", "middle", "right" (a click) or "drag" (a
+    // move with the right button held) over a widget; the row tells where the
+    // meter stands after each, and whether a menu opened.
     void shouldAnswerThePointer_data()
     {
         QTest::addColumn<QByteArray>("settings");
@@ -341,8 +341,8 @@ private slots:
         QFETCH(QString, outcomes);
         MeterRig rig;
         Meter &meter = rig.load(settings);
-        // Off the window first: a hover to where the row before left the
-        // pointer would not move it, and Qt would send no move at all.
+        // The pointer leaves the window first: a hover to where the row before
+        // left it would not move it, and Qt would send no move at all.
         QTest::mouseMove(&meter, QPoint(-10, -10));
         QStringList seen;
         for (const QString &step : steps.split(QStringLiteral(", "))) {

@@ -19,7 +19,7 @@
 namespace {
 
 // --help, --version and the commands to the running gauge need no display: they answer before
-// there is an application. The exit status when the program ends here.
+// there is an application. It returns the exit status when the program ends here.
 std::optional<int> answerCommandLine(int argc, char *argv[])
 {
     QStringList arguments;
@@ -32,7 +32,7 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version."));
-    // Each option's command to the running gauge.
+    // Each option names its command to the running gauge.
     using SingleInstance::Command;
     const std::array<std::pair<QString, Command>, 3> commands = {{{QStringLiteral("settings"), Command::Settings},
                                                                    {QStringLiteral("about"), Command::About},
@@ -53,7 +53,7 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
                         : QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
         tellUser(error);
         std::fputs(qPrintable(usage), stderr);
-        return 2; // as other Linux tools end on a command line they do not understand
+        return 2; // Other Linux tools end with 2 on a command line they do not understand.
     }
     if (parser.isSet(help) || parser.isSet(version)) {
         const QString text = parser.isSet(help) ? usage : QStringLiteral("dimmerling %1\n").arg(Program::Version);
@@ -98,18 +98,6 @@ int main(int argc, char *argv[])
     Meter meter(system.platform(), settings);
     meter.Form_Load();
     meter.show();
-    SingleInstance::answer(&meter, [&meter](SingleInstance::Command command) -> QByteArray {
-        if (command == SingleInstance::Command::About)
-            meter.MnuAbout_Click();
-        else if (command == SingleInstance::Command::Quit)
-            meter.MnuExit_Click();
-        // As the menu does: an administrator who switched Settings off expects it unreachable.
-        else if (!meter.isSettingsEnabled())
-            return "Settings is switched off (EnableSettings=0); an edit of the settings file counts from the "
-                   "gauge's next start";
-        else
-            meter.MnuSettings_Click();
-        return {};
-    });
+    SingleInstance::answer(&meter, [&meter](SingleInstance::Command command) { return meter.carryOut(command); });
     return QApplication::exec();
 }

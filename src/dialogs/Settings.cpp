@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -136,7 +135,7 @@ void Settings::Command1_Click()
     // The settings reach the meter only once they are in the file.
     m_applySettings(values);
     // Unloaded once the confirmation is closed, as after a box that waited.
-    const auto closed = [self = QPointer<Settings>(this)](int) { if (self) self->close(); };
-    m_platform.prompts.messageBox(tr("Settings are saved, some of them may need a restart to take effect"),
-                                  MessageStyle::Information, Program::Name, closed);
+    const QString saved = tr("Settings are saved, some of them may need a restart to take effect");
+    QWidget *box = m_platform.prompts.messageBox(saved, MessageStyle::Information, Program::Name);
+    connect(box, &QObject::destroyed, this, &Settings::close);
 }

@@ -6,6 +6,7 @@
 #include "common/ProgramIcon.h"
 #include "common/Twips.h"
 #include "dialogs/About.h"
+#include "dialogs/DialogWindow.h"
 #include "dialogs/Settings.h"
 #include "platform/Application.h"
 #include "platform/BatteryStatus.h"
@@ -87,7 +88,7 @@ Meter::Meter(const Platform &platform, SettingsStore &settings, QWidget *parent)
 Meter::~Meter()
 {
     DeleteIconFromTray();
-    // Before the meter it applies settings to.
+    // The dialog goes before the meter, which it applies settings to.
     delete m_settingsDialog;
 }
 
@@ -105,7 +106,7 @@ void Meter::createActions()
     MnuMenu->installEventFilter(this);
 }
 
-// The theme's button-text colour, darker or lighter where it would not read on the fills.
+// The text takes the theme's button-text colour, made darker or lighter where it would not read on the fills.
 void Meter::colourText()
 {
     const QList<QColor> fills = {toQColor(Gauge::White), toQColor(Gauge::LightBlue), toQColor(Gauge::LightGrey),
@@ -118,7 +119,7 @@ void Meter::colourText()
 void Meter::Form_Load()
 {
     m_platform.desktop.makeTopmost(this);
-    // Failing to make or read the file, the values it would start from hold.
+    // When the file cannot be made or read, the values it would start from hold.
     m_settings.ensureExists();
     const SettingsFile::Values values = m_settings.load(SettingsFile::Reader::Meter);
     applySettings(values);
@@ -130,10 +131,10 @@ void Meter::Form_Load()
 
 void Meter::applySettings(const SettingsFile::Values &values)
 {
-    MoveMouseOver = values.moveMouseOver;
+    m_moveMouseOver = values.moveMouseOver;
     MnuSettings->setEnabled(values.enableSettings);
-    HideWhenFull = values.hideWhenFull;
-    WarnBelow20 = values.warnBelow20;
+    m_hideWhenFull = values.hideWhenFull;
+    m_warnBelow20 = values.warnBelow20;
     Label3->setVisible(values.showPercentage);
     // Before the first reading, the start shows the window.
     if (m_shownCharge >= 0)
@@ -152,20 +153,30 @@ void Meter::DeleteIconFromTray()
 
 void Meter::MnuAbout_Click()
 {
-    // Made once, and only hidden when closed: it keeps its state.
+    // The box is made once and only hidden when closed, so it keeps its state.
     if (!m_about)
         m_about = std::make_unique<About>(m_platform);
     m_about->showAgain();
 }
 
-bool Meter::isSettingsEnabled() const
+QByteArray Meter::carryOut(SingleInstance::Command command)
 {
-    return MnuSettings->isEnabled();
+    // An administrator who switched Settings off expects it as unreachable as the greyed menu item.
+    if (command == SingleInstance::Command::Settings && !MnuSettings->isEnabled())
+        return "Settings is switched off (EnableSettings=0); an edit of the settings file counts from the "
+               "gauge's next start";
+    if (command == SingleInstance::Command::About)
+        MnuAbout_Click();
+    else if (command == SingleInstance::Command::Quit)
+        MnuExit_Click();
+    else
+        MnuSettings_Click();
+    return {};
 }
 
 void Meter::MnuSettings_Click()
 {
-    // Made for each showing, one at a time; it deletes itself on close.
+    // The dialog is made for each showing, one at a time, and deletes itself on close.
     if (!m_settingsDialog)
         m_settingsDialog = new Settings(
             m_settings, [this](const SettingsFile::Values &values) { applySettings(values); }, m_platform);
@@ -192,10 +203,10 @@ void Meter::Timer1_Timer()
     }
 }
 
-// Switched off, hiding gives the window back, also at full charge.
+// Hiding switched off gives the window back, also at full charge.
 void Meter::hideWhenFull()
 {
-    setVisible(!HideWhenFull || m_shownCharge != Gauge::Full);
+    setVisible(!m_hideWhenFull || m_shownCharge != Gauge::Full);
 }
 
 void Meter::showReading(qint16 charge, bool onAc)
@@ -206,22 +217,32 @@ void Meter::showReading(qint16 charge, bool onAc)
     Label3->setText(QString::number(charge) + QLatin1Char('%'));
     setBackColour(Label1, onAc ? Gauge::LightBlue : Gauge::White);
     m_platform.desktop.setOpacity(this, Gauge::opacity(charge));
-    // What assistive technology reads.
+    // Assistive technology reads this description.
     setAccessibleDescription(Label3->text() + (onAc ? tr(", on AC power") : tr(", on battery")));
 }
 
 void Meter::warnOnce(qint16 charge)
 {
-    // Set even without a box: a warning switched on in a low episode waits for the next.
+    // The flag is set even without a box, so a warning switched on during a low episode waits for the next.
     if (charge >= Gauge::Low)
-        Warned = false;
-    else if (!std::exchange(Warned, true) && WarnBelow20)
-        m_platform.prompts.messageBox(tr("Battery power is below 20%!"), MessageStyle::Critical, tr("Warning!"));
+        m_warned = false;
+    else if (!std::exchange(m_warned, true) && m_warnBelow20)
+        warn();
+}
+
+void Meter::warn()
+{
+    // Never two warnings over each other: one nobody answered comes to the front again.
+    if (m_warningBox && m_warningBox->isVisible())
+        DialogWindow::showAgain(m_warningBox);
+    else
+        m_warningBox =
+            m_platform.prompts.messageBox(tr("Battery power is below 20%!"), MessageStyle::Critical, tr("Warning!"));
 }
 
 void Meter::Label3_MouseMove()
 {
-    if (MoveMouseOver)
+    if (m_moveMouseOver)
         m_placement->Dodge();
 }
 
@@ -251,7 +272,7 @@ void Meter::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-// The window manager's close, or the session ending: no gauge without its window.
+// The window manager's close and the session's end both end the program: there is no gauge without its window.
 void Meter::closeEvent(QCloseEvent *)
 {
     Form_Unload();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/startup/SingleInstance.h"
 #include "settings/SettingsFile.h"
 
 #include <QPointer>
@@ -17,26 +18,27 @@ class QTimer;
 class Settings;
 class SettingsStore;
 
-// The gauge: a topmost strip with the charge as a bar and a percentage; owns its menu, tray and dialogs.
+// The gauge is a topmost strip that shows the charge as a bar and a percentage; it owns its menu,
+// tray icon, dialogs and warning box. The design's names stand for these: Label1 is the background
+// and frame, Label2 the bar, Label3 the percentage, Timer1 the tick, MnuMenu the context menu with its Mnu* items.
 class Meter : public QWidget
 {
     Q_OBJECT
 
 public:
-    // settings: the program's, which outlives the meter.
+    // The settings are the program's, which outlive the meter.
     Meter(const Platform &platform, SettingsStore &settings, QWidget *parent = nullptr);
-    // The final release: the tray icon goes with the window.
+    // The tray icon goes away with the window.
     ~Meter() override;
 
-    // Start-up: topmost, settings, tray icon, place at the right; starts the timer.
+    // Start-up makes the window topmost, applies the settings, adds the tray icon, places the
+    // window at the right and starts the timer.
     void Form_Load();
-    // Puts saved settings into effect at once, but EnableTray (the icon waits for a start).
+    // Puts saved settings into effect at once, except EnableTray: the icon waits for the next start.
     void applySettings(const SettingsFile::Values &values);
-    // Whether the menu offers Settings (EnableSettings).
-    bool isSettingsEnabled() const;
-
-public slots:
-    // The menu's commands, also reached from outside the gauge.
+    // Carries out a command from outside the gauge as its menu would; returns why it refused, or nothing.
+    QByteArray carryOut(SingleInstance::Command command);
+    // The menu's items run these commands.
     void MnuAbout_Click();
     void MnuSettings_Click();
     void MnuExit_Click();
@@ -52,12 +54,13 @@ private:
     void Label3_MouseMove();
     void Label3_MouseUp(Qt::MouseButton button);
     void Form_MouseMove(Qt::MouseButtons button);
-    // The window closed other than by Exit: ends the program as Exit does.
+    // Ends the program as Exit does when the window closed some other way.
     void Form_Unload();
     void createActions();
     void colourText();
     void showReading(qint16 charge, bool onAc);
     void warnOnce(qint16 charge);
+    void warn();
     void hideWhenFull();
     void AddIconToTray();
     void DeleteIconFromTray();
@@ -74,12 +77,14 @@ private:
     QAction *MnuSettings = nullptr;
     std::unique_ptr<About> m_about;
     QPointer<Settings> m_settingsDialog;
-    bool HideWhenFull = false;
-    bool MoveMouseOver = false;
-    bool WarnBelow20 = false;
-    // Below 20 % and warned: set until a reading of 20 % or more.
-    bool Warned = false;
-    // The reading on show: the same one again draws nothing.
+    // The meter keeps its warning box while it stands, as it keeps its dialogs.
+    QPointer<QWidget> m_warningBox;
+    bool m_hideWhenFull = false;
+    bool m_moveMouseOver = false;
+    bool m_warnBelow20 = false;
+    // This is set by a reading below 20 % and cleared by one of 20 % or more.
+    bool m_warned = false;
+    // These hold the reading on show, so that the same one again draws nothing.
     qint16 m_shownCharge = -1;
     bool m_shownOnAc = false;
 };

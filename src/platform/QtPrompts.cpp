@@ -1,34 +1,21 @@
 #include "QtPrompts.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMessageBox>
 
-void QtPrompts::messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed)
+QWidget *QtPrompts::messageBox(const QString &text, MessageStyle style, const QString &title)
 {
-    // Never two of the same box over each other: a warning nobody answered
-    // is raised again by the next one.
-    QMessageBox *box = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        auto *standing = qobject_cast<QMessageBox *>(window);
-        if (standing && standing->isVisible() && standing->text() == text && standing->windowTitle() == title)
-            box = standing;
-    }
-    if (box == nullptr) {
-        // Not exec(): a box opened from a timer's slot would stop that timer
-        // until it closes.
-        const auto icon = style == MessageStyle::Critical ? QMessageBox::Critical : QMessageBox::Information;
-        box = new QMessageBox(icon, title, text, QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::ApplicationModal);
-    }
-    if (closed)
-        QObject::connect(box, &QMessageBox::finished, box, std::move(closed));
+    const auto icon = style == MessageStyle::Critical ? QMessageBox::Critical : QMessageBox::Information;
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    // The box is shown, not run with exec(): one opened from a timer's slot would stop that timer until it closed.
     box->show();
     box->raise();
     box->activateWindow();
+    return box;
 }
 
 void QtPrompts::popupMenu(QMenu *menu)

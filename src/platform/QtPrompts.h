@@ -3,11 +3,11 @@
 #include "Prompts.h"
 #include "X11.h"
 
-// Qt's message boxes and menus, and the desktop's browser through xdg-open.
+// These prompts are Qt's message boxes and menus, and the desktop's browser reached through xdg-open.
 class QtPrompts : public Prompts
 {
 public:
-    void messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed) override;
+    QWidget *messageBox(const QString &text, MessageStyle style, const QString &title) override;
     void popupMenu(QMenu *menu) override;
     bool openLink(const QUrl &address) override;
 

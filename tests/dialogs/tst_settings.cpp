@@ -118,6 +118,8 @@ private slots:
         QCOMPARE(rig.log, QStringList{"box:Settings are saved, some of them may need a restart to take effect"});
         QCOMPARE(rig.prompts.boxes[0].style, MessageStyle::Information);
         QCOMPARE(rig.prompts.boxes[0].title, "Dimmerling");
+        QVERIFY(dialog);
+        rig.prompts.closeBoxes();
         QTRY_VERIFY(!dialog);
         // Greyed at once, so the dialog cannot come back.
         rig.mnuSettings()->trigger();

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // The two places on a 1280 px work area and after it shrank to 1000 px:
@@ -97,14 +99,14 @@ private slots:
         QCOMPARE(rig.tray.menu, meter.findChild<QMenu *>(QStringLiteral("MnuMenu")));
     }
 
-    // One key on at a time, so that two keys crossed on their way to the
-    // window show as a wrong switch.
+    // Each row switches one key on, so that two keys crossed on their way to
+    // the window show as a wrong switch.
     void shouldApplyEachKeyOfTheFile_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("on");
         QTest::newRow("all off") << AllOff << QString();
-        // Start-up makes a missing file; where and how is the store's.
+        // Start-up makes a missing file; where and how it does so is the store's rule.
         QTest::newRow("no file: the shipped one")
             << QByteArray() << "MoveMouseOver WarnBelow20 EnableSettings EnableTray ShowPercentage";
         for (const char *key : {"MoveMouseOver", "HideWhenFull", "WarnBelow20", "EnableSettings", "EnableTray"}) {
@@ -135,9 +137,9 @@ private slots:
         QCOMPARE(seen.join(QLatin1Char(' ')), on);
     }
 
-    // Bar width 38.2 twips a percent, green above 80, red below 20, alpha 50
-    // when full and two more per percent lost; readings outside 0..100 (255
-    // is "no battery") count as the nearer end.
+    // The bar is 38.2 twips wide a percent, green above 80 and red below 20;
+    // alpha is 50 when full and two more per percent lost; readings outside
+    // 0..100 (255 is "no battery") count as the nearer end.
     void shouldShowTheReading_data()
     {
         QTest::addColumn<qint16>("reading");
@@ -176,13 +178,13 @@ private slots:
         const bool onAc = description.endsWith(QLatin1String("AC power"));
         QCOMPARE(background(meter, "Label1"), toQColor(onAc ? Gauge::LightBlue : Gauge::White));
         QCOMPARE(alpha(meter), opacity);
-        // What a screen reader learns; the label's own text is Qt's to tell.
+        // This is what a screen reader learns; the label's own text is Qt's to tell.
         QCOMPARE(meter.accessibleName(), QStringLiteral("Battery gauge"));
         QCOMPARE(::description(&meter), description);
     }
 
-    // Outline, bar and percentage over each other, as the window draws them;
-    // the percentage in the designed size, whatever the desktop's.
+    // Outline, bar and percentage lie over each other as the window draws
+    // them, and the percentage keeps the designed size, whatever the desktop's.
     void shouldDrawTheGaugeInLayers()
     {
         const QFont desktop = QApplication::font();
@@ -197,7 +199,7 @@ private slots:
         QCOMPARE(image.pixelColor(5, 8), toQColor(Gauge::Orange));
         QCOMPARE(image.pixelColor(250, 8), toQColor(Gauge::LightBlue));
         QCOMPARE(image.pixelColor(0, 8), meter.palette().color(QPalette::WindowText));
-        // The percentage in the middle of the bar, in neither fill's colour.
+        // The percentage stands in the middle of the bar, in neither fill's colour.
         int textPixels = 0;
         for (int x = 100; x < 157; ++x) {
             for (int y = 3; y < 15; ++y)
@@ -206,8 +208,8 @@ private slots:
         QVERIFY(textPixels > 20);
     }
 
-    // Ten ticks a second: the same reading again must neither repaint nor send
-    // the window's opacity to the X server.
+    // At ten ticks a second, the same reading again must neither repaint nor
+    // send the window's opacity to the X server.
     void shouldRedrawAndResendOnlyANewReading()
     {
         MeterRig rig;
@@ -231,21 +233,23 @@ private slots:
         QCOMPARE(description(&meter), QStringLiteral("58%, on AC power"));
     }
 
-    // Steps: a charge read at a tick, or "warn", "hide" or "plain" for the
-    // settings switched to warning, hiding or neither. After each tick,
-    // whether the window shows and whether a warning box came up.
+    // Each step is a charge read at a tick, "warn", "hide" or "plain" for the
+    // settings switched to warning, hiding or neither, or "close" for the user
+    // closing the warning. Each tick tells whether the window shows, and
+    // whether a warning box came up or the one standing came to the front.
     void shouldWarnOncePerLowEpisodeAndHideOnlyWhenFull_data()
     {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("outcomes");
         const QString drain = QStringLiteral("25 19 18 19 21 19");
-        QTest::newRow("warning on") << WarnOn << drain << "shown, shown warned, shown, shown, shown, shown warned";
+        QTest::newRow("warning on") << WarnOn << drain << "shown, shown warned, shown, shown, shown, shown raised";
+        QTest::newRow("warning closed") << WarnOn << "19 close 21 19" << "shown warned, shown, shown warned";
         QTest::newRow("warning off") << AllOff << drain << "shown, shown, shown, shown, shown, shown";
         QTest::newRow("warning switched on during an episode")
             << AllOff << "18 warn 18 17 20 19" << "shown, shown, shown, shown, shown warned";
         QTest::newRow("hiding on") << AllOff << "hide 100 100 99 255" << "hidden, hidden, shown, hidden";
-        // Switched off while hidden, hiding shows the window again, full or not.
+        // Hiding switched off while the window hides shows it again, full or not.
         QTest::newRow("hiding switched off, then on")
             << AllOff << "hide 100 plain 100 50 hide 100" << "hidden, shown, shown, hidden";
     }
@@ -259,6 +263,10 @@ private slots:
         Meter &meter = rig.load(settings);
         QStringList seen;
         for (const QString &step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("close")) {
+                rig.prompts.closeBoxes();
+                continue;
+            }
             if (!step.front().isDigit()) {
                 SettingsFile::Values values;
                 values.warnBelow20 = step == QLatin1String("warn");
@@ -266,10 +274,18 @@ private slots:
                 meter.applySettings(values);
                 continue;
             }
+            // The user has put any standing box aside, minimized.
+            for (const auto &box : rig.prompts.boxes) {
+                if (box.window)
+                    box.window->setWindowState(Qt::WindowMinimized);
+            }
             const auto boxes = rig.prompts.boxes.size();
             rig.tick(qint16(step.toInt()));
+            const bool raised = std::any_of(rig.prompts.boxes.begin(), rig.prompts.boxes.end(), [](const auto &box) {
+                return box.window && !box.window->isMinimized();
+            });
             seen << QLatin1String(meter.isVisible() ? "shown" : "hidden")
-                        + QLatin1String(rig.prompts.boxes.size() > boxes ? " warned" : "");
+                        + QLatin1String(rig.prompts.boxes.size() > boxes ? " warned" : raised ? " raised" : "");
         }
         QCOMPARE(seen.join(QStringLiteral(", ")), outcomes);
         for (const auto &box : rig.prompts.boxes) {
@@ -279,8 +295,7 @@ private slots:
         }
     }
 
-    // The real timer goes on drawing every charge while a box stands, and at
-    // most one warning box stands at a time: the one is raised again.
+    // The real timer goes on drawing every charge while a real box stands.
     void shouldKeepTickingWhileAWarningStandsOpen()
     {
         MeterRig rig;
@@ -293,21 +308,15 @@ private slots:
         }
         const QList<QMessageBox *> first = openBoxes();
         QCOMPARE(first.size(), 1);
-        rig.battery.level = 19;
-        QTRY_COMPARE(rig.label3()->text(), QStringLiteral("19%"));
-        // A few more of the meter's own ticks at 19 %, each free to open a box.
-        QSignalSpy ticks(rig.timer1(), &QTimer::timeout);
-        QTRY_VERIFY(ticks.size() >= 3);
-        QCOMPARE(openBoxes(), first);
         QTest::keyClick(first.first(), Qt::Key_Return);
         QTRY_VERIFY(openBoxes().isEmpty());
         rig.battery.level = 55;
         QTRY_COMPARE(alpha(meter), 140);
     }
 
-    // Steps "hover", "left", "middle", "right" (a click) or "drag" (a move
-    // with the right button held) over a widget; after each, where the meter
-    // stands and whether a menu opened.
+    // Each step is "hover", "left", "middle", "right" (a click) or "drag" (a
+    // move with the right button held) over a widget; the row tells where the
+    // meter stands after each, and whether a menu opened.
     void shouldAnswerThePointer_data()
     {
         QTest::addColumn<QByteArray>("settings");
@@ -332,8 +341,8 @@ private slots:
         QFETCH(QString, outcomes);
         MeterRig rig;
         Meter &meter = rig.load(settings);
-        // Off the window first: a hover to where the row before left the
-        // pointer would not move it, and Qt would send no move at all.
+        // The pointer leaves the window first: a hover to where the row before
+        // left it would not move it, and Qt would send no move at all.
         QTest::mouseMove(&meter, QPoint(-10, -10));
         QStringList seen;
         for (const QString &step : steps.split(QStringLiteral(", "))) {
@@ -397,12 +406,15 @@ private slots:
             settings->close();
     }
 
+    // The commands from outside the gauge open what the menu opens, and are
+    // refused where its Settings item is greyed.
     void shouldKeepOneAboutAndMakeSettingsAfreshEachTime()
     {
+        using SingleInstance::Command;
         MeterRig rig;
         Meter &meter = rig.load(OnClick);
         for (int showing = 0; showing < 2; ++showing) {
-            meter.MnuAbout_Click();
+            QCOMPARE(meter.carryOut(Command::About), QByteArray());
             meter.MnuAbout_Click();
             QCOMPARE(windowsNamed(QStringLiteral("About")).size(), 1);
             QPointer<QWidget> about = windowsNamed(QStringLiteral("About")).first();
@@ -410,13 +422,16 @@ private slots:
             about->close();
             QVERIFY(about && about->isHidden());
 
-            meter.MnuSettings_Click();
+            QCOMPARE(meter.carryOut(Command::Settings), QByteArray());
             meter.MnuSettings_Click();
             QCOMPARE(windowsNamed(QStringLiteral("Settings")).size(), 1);
             QPointer<QWidget> settings = windowsNamed(QStringLiteral("Settings")).first();
             settings->close();
             QTRY_VERIFY(!settings);
         }
+        meter.applySettings(SettingsFile::Values{});
+        QVERIFY(meter.carryOut(Command::Settings).startsWith("Settings is switched off (EnableSettings=0)"));
+        QVERIFY(windowsNamed(QStringLiteral("Settings")).isEmpty());
     }
 
     // Exit from the menu and the window's close both take the icon away first.

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMessageBox>
 
 namespace {
 
@@ -26,12 +25,30 @@ void FakeDesktop::setOpacity(QWidget *window, quint8 alpha)
     window->setWindowOpacity(alpha / 255.0);
 }
 
-void FakePrompts::messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed)
+FakePrompts::~FakePrompts()
 {
-    boxes.append({text, style, title});
+    // The boxes still standing go with the fake, as they go with the program.
+    for (const Box &box : std::as_const(boxes))
+        delete box.window;
+}
+
+QWidget *FakePrompts::messageBox(const QString &text, MessageStyle style, const QString &title)
+{
+    auto *window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    window->show();
+    boxes.append({text, style, title, window});
     record(log, QStringLiteral("box:") + text);
-    if (closed)
-        closed(QMessageBox::Ok);
+    return window;
+}
+
+void FakePrompts::closeBoxes()
+{
+    for (const Box &box : std::as_const(boxes)) {
+        if (box.window)
+            box.window->close();
+    }
 }
 
 void FakePrompts::popupMenu(QMenu *menu)

@@ -7,22 +7,23 @@
 #include "platform/TrayIcon.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
-// Stand-ins for the platform that a test sets and reads. Every call of
-// interest goes to one log, so tests can check the order of events.
+// These stand in for the platform, and a test sets and reads them. Every
+// call of interest goes to one log, so tests can check the order of events.
 
-// A work area the test sets; windows moved for real, their opacity kept.
+// The desktop has a work area the test sets; it moves windows for real and keeps their opacity.
 class FakeDesktop : public Desktop
 {
 public:
     std::optional<QRect> area = QRect(0, 0, 1280, 800);
     QSet<const QWidget *> topmost;
     int opacitySets = 0;
-    // Stands for the screen: the test calls it after changing area.
+    // The test calls this after changing area, as the screen would.
     std::function<void()> workAreaChanged;
 
     void makeTopmost(QWidget *window) override;
@@ -33,7 +34,8 @@ public:
     void setOpacity(QWidget *window, quint8 alpha) override;
 };
 
-// Boxes, menus and links recorded instead of shown.
+// Boxes, menus and links are recorded. A box stands as a plain window until
+// the test closes it, as the user would with OK.
 class FakePrompts : public Prompts
 {
 public:
@@ -42,23 +44,27 @@ public:
         QString text;
         MessageStyle style;
         QString title;
+        // The box's window goes when it is closed.
+        QPointer<QWidget> window;
     };
 
     QList<Box> boxes;
     QList<QUrl> links;
     bool linkResult = true;
-    // Picks a menu item by object name; empty leaves the menu unanswered.
+    // The menu item of this object name is picked; an empty name leaves the menu unanswered.
     QString menuChoice;
     int menusShown = 0;
     QStringList *log = nullptr;
 
-    // Closes each box with OK at once.
-    void messageBox(const QString &text, MessageStyle style, const QString &title, BoxClosed closed) override;
+    ~FakePrompts() override;
+    QWidget *messageBox(const QString &text, MessageStyle style, const QString &title) override;
+    // Closes every box still standing, as OK does.
+    void closeBoxes();
     void popupMenu(QMenu *menu) override;
     bool openLink(const QUrl &address) override;
 };
 
-// A folder the test owns; the program's end recorded.
+// The application lives in a folder the test owns, and its end is recorded.
 class FakeApplication : public Application
 {
 public:

@@ -19,7 +19,7 @@
 
 #include <memory>
 
-// The visible top-level windows of that name.
+// Returns the visible top-level windows of that name.
 inline QList<QWidget *> windowsNamed(const QString &name)
 {
     QList<QWidget *> found;
@@ -30,7 +30,7 @@ inline QList<QWidget *> windowsNamed(const QString &name)
     return found;
 }
 
-// The pointer moved over target with these buttons held.
+// Moves the pointer over target with these buttons held.
 inline void moveOver(QWidget *target, Qt::MouseButtons held = Qt::NoButton)
 {
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::NoButton, held,
@@ -38,8 +38,8 @@ inline void moveOver(QWidget *target, Qt::MouseButtons held = Qt::NoButton)
     QApplication::sendEvent(target, &move);
 }
 
-// A meter on the fake platform, in a folder of its own, or with the real
-// desktop or the real boxes and menus when a test asks before load. The
+// The rig runs a meter on the fake platform, in a folder of its own, or with
+// the real desktop or the real boxes and menus when a test asks before load. The
 // timer is stopped after load, so each test lets it tick once at a time, or
 // starts it again to see what the event loop does.
 struct MeterRig
@@ -115,7 +115,7 @@ struct MeterRig
 
     void startTicking() { timer1()->start(); }
 
-    // One tick of the meter's own timer at this reading.
+    // Runs one tick of the meter's own timer at this reading.
     void tick(qint16 charge, qint16 ac = 0)
     {
         battery.level = charge;
@@ -127,7 +127,7 @@ struct MeterRig
         timer1()->stop();
     }
 
-    // Whether the pointer moving onto the text makes the meter dodge; no
+    // Tells whether the pointer moving onto the text makes the meter dodge; no
     // pointer reaches a hidden text.
     bool dodgesOnHover()
     {
@@ -138,8 +138,9 @@ struct MeterRig
         return meter->x() != left;
     }
 
-    // The three switches as the user meets them: the pointer over the text
-    // dodges, a full charge hides, a low one warns. Leaves a low reading.
+    // Names the three switches that are on, as the user meets them: the pointer
+    // over the text dodges, a full charge hides, a low one warns. It leaves a
+    // low reading, and closes the warning so that the next low episode warns anew.
     QString switches()
     {
         QStringList on;
@@ -152,6 +153,7 @@ struct MeterRig
         tick(19);
         if (prompts.boxes.size() > boxes)
             on << QStringLiteral("WarnBelow20");
+        prompts.closeBoxes();
         return on.join(QLatin1Char(' '));
     }
 };

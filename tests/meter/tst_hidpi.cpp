@@ -1,6 +1,6 @@
 #include "Layout.h"
 #include "MeterRig.h"
-#include "common/Twips.h"
+#include "meter/Placement.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,9 +21,24 @@ double scaleFactor()
     return qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
 }
 
-QPoint onPrimary(int x, int y)
+QPoint onPrimary(QPoint place)
 {
-    return QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(x, y);
+    return QGuiApplication::primaryScreen()->geometry().topLeft() + place;
+}
+
+// The right place and, after a dodge, the left place on a plain desktop whose work area is the
+// primary's in device-independent pixels from its corner.
+std::pair<QPoint, QPoint> plainPlaces()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    FakeDesktop plain;
+    plain.area = primary->availableGeometry().translated(-primary->geometry().topLeft());
+    QWidget window;
+    auto *placement = new Placement(plain, &window);
+    placement->start();
+    const QPoint right = window.pos();
+    placement->Dodge();
+    return {right, window.pos()};
 }
 
 // The pixels alone, whatever ratio they were drawn for.
@@ -51,23 +66,23 @@ private slots:
 
     void cleanup() { rig.reset(); }
 
-    // A click near the far corner must hit the text too, at any scale.
+    // Where the places lie is tst_meter's to check; here they must hold on the real desktop, from the
+    // primary's corner in device-independent pixels, at any scale. A click near the far corner must
+    // hit the text too.
     void shouldKeepTheDesignGeometryAndDodgeInDeviceIndependentPixels()
     {
         Meter &meter = *rig->meter;
         QCOMPARE(meter.devicePixelRatioF(), scaleFactor());
         QCOMPARE(meter.size(), QSize(257, 17));
         QCOMPARE(meter.screen(), QGuiApplication::primaryScreen());
-        // The work area's right edge less 5000 twips.
-        const QRect area = meter.screen()->availableGeometry();
-        const QPoint right(Twips::toPixels(Twips::fromPixels(area.x() + area.width()) - 5000.0F), onPrimary(0, 2).y());
-        QCOMPARE(meter.pos(), right);
+        const auto [right, left] = plainPlaces();
+        QCOMPARE(meter.pos(), onPrimary(right));
         QCOMPARE(rig->label3()->geometry(), QRect(0, 2, 257, 17));
         for (int round = 0; round < 2; ++round) {
             QTest::mouseClick(rig->label3(), Qt::LeftButton, {}, QPoint(250, 15));
-            QCOMPARE(meter.pos(), onPrimary(17, 2));
+            QCOMPARE(meter.pos(), onPrimary(left));
             QTest::mouseClick(rig->label3(), Qt::LeftButton, {}, QPoint(250, 15));
-            QCOMPARE(meter.pos(), right);
+            QCOMPARE(meter.pos(), onPrimary(right));
         }
     }
 

@@ -1,5 +1,6 @@
 """The built program in an application folder of the test's own, and what it shows."""
 
+import re
 import shutil
 import subprocess
 import time
@@ -12,21 +13,20 @@ TITLE = "Dimmerling"
 KEYS = ("MoveMouseOver", "EnableSettings", "EnableTray", "HideWhenFull", "WarnBelow20", "ShowPercentage")
 SHIPPED = dict.fromkeys(KEYS, "1") | {"HideWhenFull": "0"}
 
-# The meter: 257x17 px at y = 2, at the right place (work-area right edge
-# less 5000 twips), or at the left place x = 17.
+# The meter: 257x17 px at y = 2, at the right place near the work area's
+# right edge (tst_meter checks where that is), or at the left place x = 17.
 WIDTH, HEIGHT, TOP, LEFT_PLACE = 257, 17, 2, 17
 
 
-def right_place(work_area_right):
-    """Left edge in px of the meter at the right place, rounded as the program rounds twips."""
-    return int((work_area_right * 15 - 5000) / 15 + 0.5)
-
-
-def wait_at_right_place(run):
-    """Waits until the meter stands at the right place of the work area; returns that place."""
-    right = (right_place(run.desktop.work_area()[2]), TOP)
-    wait_equal(run.program.place, right, "the meter's place")
-    return right
+def wait_placed(run, area=None):
+    """Waits until the meter stands where it asked to at its start, the right place, atop the area
+    (x, y, width, height; the work area unless given); returns that place."""
+    asked = wait_until(run.program.asked_place, "the place the meter asks for")
+    wait_equal(run.program.place, asked, "the meter's place")
+    area = area or run.desktop.work_area()
+    x, y, width, _ = area
+    assert x <= asked[0] <= x + width - WIDTH and asked[1] == y + TOP, f"the meter at {asked}, atop {area}"
+    return asked
 
 
 def alpha_for(charge):
@@ -99,6 +99,12 @@ class Program:
 
     def shown(self):
         return self.place() is not None
+
+    def asked_place(self):
+        """Where the meter last asked to stand (Qt tells the window manager in WM_NORMAL_HINTS), else None."""
+        hints = self.desktop.property(self.meter, "WM_NORMAL_HINTS") or ""
+        found = re.search(r"specified location: (-?\d+), (-?\d+)", hints)
+        return (int(found[1]), int(found[2])) if found else None
 
     def on_every_workspace(self):
         desktop = self.desktop.property(self.meter, "_NET_WM_DESKTOP")

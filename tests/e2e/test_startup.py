@@ -8,7 +8,7 @@ import time
 import pytest
 
 from processes import read_line, stays, stop, wait_equal, wait_until
-from program import HEIGHT, TOP, WIDTH, alpha_for, right_place, settings_ini, text_pixels, wait_at_right_place
+from program import HEIGHT, WIDTH, alpha_for, settings_ini, text_pixels, wait_placed
 
 # The dark theme's button text is white: the percentage must still be drawn dark.
 @pytest.mark.parametrize("screen, tray, charge, theme", [
@@ -19,13 +19,18 @@ def test_starts_at_the_right_place_above_others_at_the_charge_opacity(launch, sc
     # No warning box: it would cover the meter.
     run = launch(settings_ini(WarnBelow20="0"), charge=charge, tray=tray, screen=screen, theme=theme)
     desktop, program = run.desktop, run.program
-    work_right = desktop.work_area()[0] + desktop.work_area()[2]
-    wait_equal(program.place, (right_place(work_right), TOP), "the meter's place")
+    x, y = wait_placed(run)
     geometry = desktop.geometry(program.meter)
     assert (geometry.width, geometry.height) == (WIDTH, HEIGHT)
     assert "_NET_WM_STATE_ABOVE" in desktop.property(program.meter, "_NET_WM_STATE")
     program.wait_alpha(alpha_for(charge))
     wait_until(lambda: text_pixels(desktop.grab(program.meter)), "the percentage drawn")
+    if tray == "right":
+        # The place counts from the work area's right edge: the panel gone, the meter follows that edge.
+        narrow = desktop.work_area()[2]
+        desktop.tool("xkill", "-id", str(desktop.tray_panel()))
+        wide = wait_until(lambda: desktop.work_area()[2] != narrow and desktop.work_area()[2], "the panel gone")
+        wait_equal(program.place, (x + wide - narrow, y), "the meter's place without the panel")
 
 
 def _on_top(desktop, window, x, y):
@@ -39,7 +44,7 @@ def _on_top(desktop, window, x, y):
 def test_stays_above_a_window_the_user_brings_to_the_front(launch, wm):
     run = launch(settings_ini(), wm=wm)
     desktop, program = run.desktop, run.program
-    x, y = wait_at_right_place(run)
+    x, y = wait_placed(run)
     run.desktop.processes.start("xev", ["xev", "-geometry", f"400x200+{x - 100}+0"], desktop.env)
     window = wait_until(lambda: desktop.windows_named("^Event Tester$"), "the other window")[0]
     desktop.activate(window)

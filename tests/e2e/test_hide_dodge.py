@@ -86,6 +86,8 @@ def test_follows_the_primary_monitor_at_its_side(launch):
     wait_equal(program.place, left, "the left place on the final primary")
     replug("*" + external)
     wait_equal(program.place, _left_place_on(external), "the left place on the new primary")
+    # Once the screens have settled, the next change measures the meter from the corner it was put against.
+    stays(lambda: program.place() == _left_place_on(external), 0.5, "the meter stays at the left place")
     # The primary unplugged while the meter shows on it, then the other one too.
     desktop.unplug_monitor("RIGHT")
     wait_equal(program.place, left, "the left place on the remaining monitor")

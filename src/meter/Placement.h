@@ -8,8 +8,8 @@
 #include <optional>
 
 // Placement puts the gauge at one of its two places atop the primary screen, at the work area's right
-// or the screen's left, and keeps it at its side as screens change. On a work area too narrow for both, the right place is
-// the work area's left edge.
+// or the screen's left, and keeps it at its side as screens change. On a work area too narrow for
+// both, the right place is the work area's left edge.
 class Placement : public QObject
 {
 public:

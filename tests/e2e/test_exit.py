@@ -43,7 +43,7 @@ def _right_click_status_icon(run):
 
 
 def _ask_status_notifier_item_for_its_menu(run):
-    # As a host that draws no menu (swaybar) asks, with where the pointer is.
+    # The test asks as a host that draws no menu (swaybar) does, with where the pointer is.
     item = run.program.tray_icons()[0]
     service, path = item[:item.index("/")], item[item.index("/"):]
     run.desktop.move_pointer(600, 400)

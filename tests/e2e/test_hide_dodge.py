@@ -1,5 +1,5 @@
-"""Dodging the pointer to the left place and back, on the primary monitor of a
-changing X screen. Hiding when full is tst_meter's and test_window_manager's."""
+"""These tests dodge the pointer to the left place and back, on the primary monitor
+of a changing X screen. Hiding when full is tst_meter's and test_window_manager's."""
 
 import pytest
 
@@ -27,7 +27,7 @@ def test_pointer_over_the_text_dodges_left_and_back(launch):
 def test_a_smaller_screen_keeps_the_meter_at_its_right_place(launch):
     run = launch(settings_ini(MoveMouseOver="0"), screen="1280x1024")
     x, y = wait_placed(run)
-    # As an external monitor unplugged: Xvfb knows only its start size until told another.
+    # The screen shrinks as if an external monitor were unplugged: Xvfb knows only its start size until told another.
     run.desktop.tool("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328",
                      "768", "771", "775", "798", "-hsync", "+vsync")
     run.desktop.tool("xrandr", "--addmode", "screen", "1024x768")
@@ -36,7 +36,7 @@ def test_a_smaller_screen_keeps_the_meter_at_its_right_place(launch):
     wait_equal(run.program.place, (x - (1280 - 1024), y), "the meter's place")
 
 
-# A laptop and an external monitor on one X screen; "*" marks the primary.
+# Each layout puts a laptop and an external monitor on one X screen; "*" marks the primary.
 LAYOUTS = {
     "primary-right": ("1280x800", ["LEFT 640x800+0+0", "*RIGHT 640x800+640+0"]),
     "other-lower-left": ("2560x1024", ["*RIGHT 1280x1024+1280+0", "LEFT 1280x512+0+512"]),
@@ -75,11 +75,11 @@ def test_follows_the_primary_monitor_at_its_side(launch):
         desktop.unplug_monitor(monitor.lstrip("*").split()[0])
         desktop.plug_monitor(monitor)
 
-    # Docked: a new monitor, made the primary one in the same change.
+    # Docking adds a new monitor and makes it the primary one in the same change.
     desktop.plug_monitor("*" + external)
     wait_equal(program.place, _left_place_on(external), "the left place on the new primary")
-    # A dock switching: ten layouts within a second, the primary going back and
-    # forth. The last one names it: with none named, which monitor Qt takes
+    # A dock switching goes through ten layouts within a second, the primary going
+    # back and forth. The last one names it: with none named, which monitor Qt takes
     # depends on which of the changes it saw.
     for index in range(10):
         replug("*" + (laptop if index % 2 else external))
@@ -88,7 +88,7 @@ def test_follows_the_primary_monitor_at_its_side(launch):
     wait_equal(program.place, _left_place_on(external), "the left place on the new primary")
     # Once the screens have settled, the next change measures the meter from the corner it was put against.
     stays(lambda: program.place() == _left_place_on(external), 0.5, "the meter stays at the left place")
-    # The primary unplugged while the meter shows on it, then the other one too.
+    # The primary is unplugged while the meter shows on it, then the other one too.
     desktop.unplug_monitor("RIGHT")
     wait_equal(program.place, left, "the left place on the remaining monitor")
     desktop.unplug_monitor("LEFT")

@@ -62,7 +62,7 @@ def test_on_every_workspace_without_a_task_bar_entry_also_after_hiding(launch, w
     wait_until(lambda: _set_aside(program), "the gauge on every workspace, out of task bars and pagers")
     desktop.switch_workspace(1)
     assert program.place() == right, "the gauge shows at its place on the second workspace"
-    # Dodged, hidden when full and shown again on another workspace: where it was.
+    # Dodged, hidden when full and shown again on another workspace, the gauge stands where it was.
     desktop.click(right[0] + 128, right[1] + 9)
     wait_until(lambda: (program.place() or [None])[0] == LEFT_PLACE, "the gauge at the left place")
     left = program.place()

@@ -10,10 +10,10 @@
 
 #include <memory>
 
-// The meter on the primary of two screens of 2560 x 1600 device pixels
-// scaled by QT_SCALE_FACTOR (2 unless the environment says otherwise), the
-// primary right of and below the other: everything the design says in
-// pixels holds in device-independent pixels from the primary's corner.
+// These tests show the meter on the primary of two screens of 2560 x 1600 device
+// pixels scaled by QT_SCALE_FACTOR (2 unless the environment says otherwise), the
+// primary right of and below the other: everything the design says in pixels
+// must hold in device-independent pixels from the primary's corner.
 namespace {
 
 double scaleFactor()
@@ -26,8 +26,8 @@ QPoint onPrimary(QPoint place)
     return QGuiApplication::primaryScreen()->geometry().topLeft() + place;
 }
 
-// The right place and, after a dodge, the left place on a plain desktop whose work area is the
-// primary's in device-independent pixels from its corner.
+// Returns the right place and, after a dodge, the left place on a plain desktop whose work area is
+// the primary's, in device-independent pixels from its corner.
 std::pair<QPoint, QPoint> plainPlaces()
 {
     const QScreen *primary = QGuiApplication::primaryScreen();
@@ -41,7 +41,7 @@ std::pair<QPoint, QPoint> plainPlaces()
     return {right, window.pos()};
 }
 
-// The pixels alone, whatever ratio they were drawn for.
+// Returns the pixels alone, whatever ratio they were drawn for.
 QImage pixels(const QPixmap &pixmap)
 {
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -56,7 +56,7 @@ class tst_HiDpi : public QObject
     Q_OBJECT
 
 private slots:
-    // On the real work area, not the rig's fixed one.
+    // Each test runs on the real work area, not the rig's fixed one.
     void init()
     {
         rig = std::make_unique<MeterRig>();

@@ -43,7 +43,9 @@ check "the X server is up" wait_for test -s "$work/display"
 display=:$(cat "$work/display")
 window=""
 find_window() { window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Dimmerling$' 2> /dev/null | head -1); [ -n "$window" ]; }
-position() { DISPLAY=$display xdotool getwindowgeometry "${window:-none}" 2>&1 | grep -o "Position: [0-9-]*,[0-9-]*" || true; }
+position() {
+    DISPLAY=$display xdotool getwindowgeometry "${window:-none}" 2>&1 | grep -o "Position: [0-9-]*,[0-9-]*" || true
+}
 # Where the gauge stands in a plain X11 session on this screen; where that place lies is tst_meter's to check.
 start DISPLAY="$display"
 check "the gauge shows in a plain X11 session" wait_for find_window

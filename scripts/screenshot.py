@@ -15,7 +15,7 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
 from desktop import Desktop  # noqa: E402
 from processes import Processes  # noqa: E402
-from program import Program, settings_ini, wait_at_right_place  # noqa: E402
+from program import Program, settings_ini, wait_placed  # noqa: E402
 from upower import UPowerMock  # noqa: E402
 
 SCREEN = "1280x720"
@@ -44,7 +44,7 @@ def main():
             program = Program(processes, desktop, battery, work / "app", binary)
             program.lay_out(settings_ini())
             program.start()
-            wait_at_right_place(_Run(desktop, program))
+            wait_placed(_Run(desktop, program))
             program.wait_alpha(136)
             desktop.tool("import", "-silent", "-window", "root", "-crop", CROP, "+repage", "-strip", str(output))
         finally:

@@ -51,9 +51,9 @@ float Placement::left() const
 
 void Placement::Screen_WorkAreaChange()
 {
-    // The same rule as the dodge's: exactly at the left place stays there,
-    // anywhere else goes to the right place of the new work area. At once,
-    // while the window still sits where it was put, and again once settled.
+    // The rule is the same as the dodge's: a window exactly at the left place stays there, one
+    // anywhere else goes to the right place of the new work area. It applies at once, while the
+    // window still sits where it was put, and again once the screens have settled.
     place(left() == LeftPlace);
     m_settling.start();
 }
@@ -62,7 +62,7 @@ void Placement::place(bool atLeftPlace)
 {
     // A failed query of the work area keeps the last edges.
     if (const auto area = m_desktop.workArea()) {
-        ScreenRightTwips = Twips::fromPixels(area->x() + area->width());
+        m_screenRightTwips = Twips::fromPixels(area->x() + area->width());
         m_screenLeftTwips = Twips::fromPixels(area->x());
     }
     m_left = atLeftPlace ? LeftPlace : rightPlace();
@@ -73,6 +73,6 @@ float Placement::rightPlace() const
 {
     // A work area narrower than 5000 twips (333 px) would put the gauge off
     // its left edge. With no work area ever known there is no screen to keep to.
-    const float right = ScreenRightTwips - RightPlaceOffset;
+    const float right = m_screenRightTwips - RightPlaceOffset;
     return m_screenLeftTwips ? std::max(right, *m_screenLeftTwips) : right;
 }

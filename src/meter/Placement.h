@@ -7,9 +7,9 @@
 
 #include <optional>
 
-// The gauge's two places atop the primary screen, at the work area's right and the screen's left;
-// it keeps its side as screens change. On a work area too narrow for both, the right place is
-// the work area's left edge.
+// Placement puts the gauge at one of its two places atop the primary screen, at the work area's right
+// or the screen's left, and keeps it at its side as screens change. On a work area too narrow for
+// both, the right place is the work area's left edge.
 class Placement : public QObject
 {
 public:
@@ -21,20 +21,20 @@ public:
     void Dodge();
 
 private:
-    // The left edge in twips: exactly what was set while the window sits on its pixel.
+    // Returns the left edge in twips: exactly what was set while the window sits on its pixel.
     float left() const;
     void Screen_WorkAreaChange();
-    // At the left place, or the right place of the work area as it is now.
+    // Puts the window at the left place, or at the right place of the work area as it is now.
     void place(bool atLeftPlace);
     float rightPlace() const;
 
     Desktop &m_desktop;
     QWidget *const m_window;
-    float ScreenRightTwips = 0;
-    // The work area's left edge in twips, once a query has given one.
+    // These are the work area's edges in twips; the left one is known once a query has given one.
+    float m_screenRightTwips = 0;
     std::optional<float> m_screenLeftTwips;
-    // The left edge last set.
+    // It holds the left edge last set.
     float m_left = 0;
-    // Runs from a change of the screens until they have been quiet a moment.
+    // The timer runs from a change of the screens until they have been quiet a moment.
     QTimer m_settling;
 };

@@ -27,7 +27,7 @@ void noteLayerShell(void *offered, wl_registry *, uint32_t, const char *interfac
 
 void ignoreRemoval(void *, wl_registry *, uint32_t) {}
 
-// A connection of its own, before Qt has one: the path is chosen before the application starts.
+// It opens a connection of its own, before Qt has one: the path is chosen before the application starts.
 bool askCompositor()
 {
     wl_display *display = wl_display_connect(nullptr);
@@ -43,7 +43,7 @@ bool askCompositor()
     return offered;
 }
 
-// The whole window drawn at one alpha, as an X11 compositor draws a window's opacity. Qt's opacity
+// This effect draws the whole window at one alpha, as an X11 compositor draws a window's opacity. Qt's opacity
 // effect paints over what the window showed before (a window's own background is not cleared under
 // an effect): each repaint would grow more opaque, and old text would stay.
 class SeeThrough : public QGraphicsEffect

@@ -4,19 +4,19 @@
 
 #include <QPointer>
 
-// The desktop of a Wayland compositor that offers layer surfaces (wlr-layer-shell: sway, KDE Plasma,
+// This is the desktop of a Wayland compositor that offers layer surfaces (wlr-layer-shell: sway, KDE Plasma,
 // Hyprland and others): the gauge is a layer surface above every window and on every workspace, on the
 // output the compositor chooses, placed by its margins. Screens are followed as Qt reports them.
 class LayerShellDesktop : public QtDesktop
 {
 public:
-    // Whether the compositor WAYLAND_DISPLAY names offers layer surfaces; asked of it once.
+    // Says whether the compositor WAYLAND_DISPLAY names offers layer surfaces; it asks the compositor once.
     static bool offered();
 
     void makeTopmost(QWidget *window) override;
-    // The gauge's output, counted from its own corner.
+    // Returns the gauge's output, counted from its own corner.
     std::optional<QRect> workArea() const override;
-    // The gauge by its margins; other windows as Qt moves them.
+    // Places the gauge by its margins, and other windows as Qt moves them.
     void moveTo(QWidget *window, int left, int top) override;
     QPoint position(const QWidget *window) const override;
     void watchScreens(QObject *context, std::function<void()> changed) override;
@@ -24,6 +24,6 @@ public:
 
 private:
     QPointer<QWidget> m_gauge;
-    // The margins last set: the compositor keeps the surface there.
+    // These are the margins last set: the compositor keeps the surface there.
     QPoint m_position;
 };

@@ -10,12 +10,9 @@
 
 namespace {
 
-// Each window's primary-screen corner at its last move.
-const char *const OriginProperty = "dimmerlingOrigin";
-
 // Qt asks for static gravity once a shown window's place excludes its frame, and fluxbox places
-// a window that asks so itself, wherever it stands. Counted with its frame (it has none), the
-// place is taken as it is. Set as the window is about to show: Qt then keeps it for the map.
+// a window that asks so itself, wherever it stands. A place counted with its frame (it has none) is
+// taken as it is. The filter sets it as the window is about to show: Qt then keeps it for the map.
 class PlaceWithFrameAtShow : public QObject
 {
 public:
@@ -39,7 +36,7 @@ public:
 void Desktop::setGaugeFlags(QWidget *window, Qt::WindowFlags more)
 {
     const bool wasVisible = window->isVisible();
-    // Qt's X11 input hint says no; a click moves the gauge, the user's
+    // Qt's X11 input hint says no, so a click moves the gauge and the user's
     // window keeps the keyboard.
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | Qt::WindowDoesNotAcceptFocus | more);
@@ -64,7 +61,7 @@ void QtDesktop::makeTopmost(QWidget *window)
         return;
     }
     new PlaceWithFrameAtShow(window);
-    // Asked once Qt has mapped the window (queued), and at every show again:
+    // The gauge asks once Qt has mapped the window (queued), and at every show again:
     // managers forget it for a hidden window, and ignore it about one.
     const auto stick = [window] { X11::stickWithoutTaskbar(xcb_window_t(window->winId())); };
     QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window, stick, Qt::QueuedConnection);
@@ -82,16 +79,15 @@ void QtDesktop::moveTo(QWidget *window, int left, int top)
 {
     // Places count from the primary screen's corner, which on X11 may lie anywhere in the root window.
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    window->setProperty(OriginProperty, origin);
-    window->move(origin + QPoint(left, top));
+    m_origin = screen ? screen->geometry().topLeft() : QPoint();
+    window->move(m_origin + QPoint(left, top));
 }
 
 QPoint QtDesktop::position(const QWidget *window) const
 {
-    // Measured from where it was put: when another monitor has just become
-    // the primary one, the window still sits on the old.
-    return window->pos() - window->property(OriginProperty).toPoint();
+    // The place counts from where the window was put: when another monitor has
+    // just become the primary one, the window still sits on the old.
+    return window->pos() - m_origin;
 }
 
 void QtDesktop::watchScreens(QObject *context, std::function<void()> changed)

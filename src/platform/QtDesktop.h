@@ -6,7 +6,8 @@
 
 #include <memory>
 
-// The desktop as Qt shows it (X11, or XWayland): work area, window flags, moves and opacity.
+// This desktop is the one Qt shows (X11, or XWayland): it gives the work area and sets window flags,
+// places and opacity.
 class QtDesktop : public Desktop
 {
 public:
@@ -18,7 +19,9 @@ public:
     void setOpacity(QWidget *window, quint8 alpha) override;
 
 private:
+    // The primary screen's corner at the last move: places count from it until the next.
+    QPoint m_origin;
     bool m_opacityAsked = false;
-    // Under a tiling window manager: the unmanaged gauge raised again over managed windows.
+    // Under a tiling window manager, it raises the unmanaged gauge again over managed windows.
     std::unique_ptr<QAbstractNativeEventFilter> m_aboveKeeper;
 };

@@ -1,5 +1,6 @@
-"""The built program in an application folder of the test's own, and what it shows."""
+"""The tests run the built program in an application folder of their own and read what it shows."""
 
+import re
 import shutil
 import subprocess
 import time
@@ -12,37 +13,36 @@ TITLE = "Dimmerling"
 KEYS = ("MoveMouseOver", "EnableSettings", "EnableTray", "HideWhenFull", "WarnBelow20", "ShowPercentage")
 SHIPPED = dict.fromkeys(KEYS, "1") | {"HideWhenFull": "0"}
 
-# The meter: 257x17 px at y = 2, at the right place (work-area right edge
-# less 5000 twips), or at the left place x = 17.
+# The meter is 257x17 px and stands at y = 2, at the right place near the work
+# area's right edge (tst_meter checks where that is), or at the left place x = 17.
 WIDTH, HEIGHT, TOP, LEFT_PLACE = 257, 17, 2, 17
 
 
-def right_place(work_area_right):
-    """Left edge in px of the meter at the right place, rounded as the program rounds twips."""
-    return int((work_area_right * 15 - 5000) / 15 + 0.5)
-
-
-def wait_at_right_place(run):
-    """Waits until the meter stands at the right place of the work area; returns that place."""
-    right = (right_place(run.desktop.work_area()[2]), TOP)
-    wait_equal(run.program.place, right, "the meter's place")
-    return right
+def wait_placed(run, area=None):
+    """Waits until the meter stands where it asked to at its start, the right place, atop the area
+    (x, y, width, height; the work area unless given); returns that place."""
+    asked = wait_until(run.program.asked_place, "the place the meter asks for")
+    wait_equal(run.program.place, asked, "the meter's place")
+    area = area or run.desktop.work_area()
+    x, y, width, _ = area
+    assert x <= asked[0] <= x + width - WIDTH and asked[1] == y + TOP, f"the meter at {asked}, atop {area}"
+    return asked
 
 
 def alpha_for(charge):
-    """The meter's alpha at a charge in %: 50 when full, 250 when empty."""
+    """Returns the meter's alpha at a charge in %: 50 when full, 250 when empty."""
     return (100 - charge) * 2 + 50
 
 
 def settings_ini(**values):
-    """A settings file with the six keys, as shipped ("1" but HideWhenFull "0") unless given."""
+    """Returns a settings file with the six keys, as shipped ("1" but HideWhenFull "0") unless given."""
     values = {**SHIPPED, **values}
     lines = ["[PowerMenu]"] + [f"{key}={values[key]}" for key in KEYS]
     return ("\n".join(lines) + "\n").encode()
 
 
 def text_pixels(meter):
-    """Where a picture of the meter is dark well inside: only the percentage is drawn dark."""
+    """Returns where a picture of the meter is dark well inside: only the percentage is drawn dark."""
     x0, y0 = 40, 3
     return [(x0 + x, y0 + y) for y, row in enumerate(meter.rows(y0, HEIGHT - 3, x0, WIDTH - 40))
             for x, p in enumerate(row) if luminance(p) < 100]
@@ -66,7 +66,7 @@ class Program:
         (self.folder / "settings.ini").write_bytes(settings)
 
     def env(self, **changes):
-        """The environment the program starts in, with changes."""
+        """Returns the environment the program starts in, with changes."""
         runtime = self.folder.parent / "xdg-runtime"
         runtime.mkdir(mode=0o700, exist_ok=True)
         return dict(self.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=self.battery.address, XDG_RUNTIME_DIR=str(runtime),
@@ -90,15 +90,21 @@ class Program:
                 return window
         return None
 
-    # What the user sees of it --------------------------------------------
+    # The methods below tell what the user sees of it. ----------------------
 
     def place(self):
-        """The meter's (x, y) when shown, else None."""
+        """Returns the meter's (x, y) when shown, else None."""
         geometry = self.desktop.geometry(self.meter)
         return (geometry.x, geometry.y) if geometry and geometry.viewable else None
 
     def shown(self):
         return self.place() is not None
+
+    def asked_place(self):
+        """Returns where the meter last asked to stand (Qt tells the window manager in WM_NORMAL_HINTS), else None."""
+        hints = self.desktop.property(self.meter, "WM_NORMAL_HINTS") or ""
+        found = re.search(r"specified location: (-?\d+), (-?\d+)", hints)
+        return (int(found[1]), int(found[2])) if found else None
 
     def on_every_workspace(self):
         desktop = self.desktop.property(self.meter, "_NET_WM_DESKTOP")
@@ -106,7 +112,7 @@ class Program:
         return desktop == "4294967295" or "_NET_WM_STATE_STICKY" in state
 
     def boxes(self, title):
-        """Shown windows of the program titled exactly title, the meter aside."""
+        """Returns the shown windows of the program titled exactly title, the meter aside."""
         return [w for w in self.desktop.windows_named(f"^{title}$", pid=self.process.pid) if w != self.meter]
 
     def tray_icons(self):
@@ -116,7 +122,7 @@ class Program:
         wait_equal(lambda: self.desktop.alpha(self.meter), expected, "the meter's alpha")
 
     def wait_exit(self, timeout):
-        """The exit status, and how long the program took to end, in s."""
+        """Returns the exit status, and how long the program took to end, in s."""
         began = time.monotonic()
         try:
             status = self.process.wait(timeout)

@@ -8,7 +8,7 @@ import pytest
 
 from desktop import STATUS_TRAY
 from processes import stays, wait_until
-from program import WINDOW_CLASS, settings_ini, wait_at_right_place
+from program import WINDOW_CLASS, settings_ini, wait_placed
 
 EXIT_SECONDS = 1.0
 XFCE_MENU_CLASS = "Wrapper-2.0"
@@ -22,7 +22,7 @@ def _started_with_tray_icon(launch, move_mouse_over, tray="bottom", charge=100):
 
 
 def _right_click_meter(run):
-    right = wait_at_right_place(run)
+    right = wait_placed(run)
     run.desktop.click(right[0] + 128, right[1] + 9, button=3)
 
 
@@ -43,7 +43,7 @@ def _right_click_status_icon(run):
 
 
 def _ask_status_notifier_item_for_its_menu(run):
-    # As a host that draws no menu (swaybar) asks, with where the pointer is.
+    # The test asks as a host that draws no menu (swaybar) does, with where the pointer is.
     item = run.program.tray_icons()[0]
     service, path = item[:item.index("/")], item[item.index("/"):]
     run.desktop.move_pointer(600, 400)

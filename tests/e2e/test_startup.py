@@ -1,5 +1,5 @@
-"""Start-up place, size, stacking and opacity as the X server shows them; one
-gauge per display and user, and the commands that reach it."""
+"""These tests check the start-up place, size, stacking and opacity as the X server
+shows them, one gauge per display and user, and the commands that reach it."""
 
 import signal
 import subprocess
@@ -8,7 +8,7 @@ import time
 import pytest
 
 from processes import read_line, stays, stop, wait_equal, wait_until
-from program import HEIGHT, TOP, WIDTH, alpha_for, right_place, settings_ini, text_pixels, wait_at_right_place
+from program import HEIGHT, WIDTH, alpha_for, settings_ini, text_pixels, wait_placed
 
 # The dark theme's button text is white: the percentage must still be drawn dark.
 @pytest.mark.parametrize("screen, tray, charge, theme", [
@@ -16,16 +16,21 @@ from program import HEIGHT, TOP, WIDTH, alpha_for, right_place, settings_ini, te
     ("1024x768", "right", 0, None),
 ])
 def test_starts_at_the_right_place_above_others_at_the_charge_opacity(launch, screen, tray, charge, theme):
-    # No warning box: it would cover the meter.
+    # The warning box is off: it would cover the meter.
     run = launch(settings_ini(WarnBelow20="0"), charge=charge, tray=tray, screen=screen, theme=theme)
     desktop, program = run.desktop, run.program
-    work_right = desktop.work_area()[0] + desktop.work_area()[2]
-    wait_equal(program.place, (right_place(work_right), TOP), "the meter's place")
+    x, y = wait_placed(run)
     geometry = desktop.geometry(program.meter)
     assert (geometry.width, geometry.height) == (WIDTH, HEIGHT)
     assert "_NET_WM_STATE_ABOVE" in desktop.property(program.meter, "_NET_WM_STATE")
     program.wait_alpha(alpha_for(charge))
     wait_until(lambda: text_pixels(desktop.grab(program.meter)), "the percentage drawn")
+    if tray == "right":
+        # The place counts from the work area's right edge: the panel gone, the meter follows that edge.
+        narrow = desktop.work_area()[2]
+        desktop.tool("xkill", "-id", str(desktop.tray_panel()))
+        wide = wait_until(lambda: desktop.work_area()[2] != narrow and desktop.work_area()[2], "the panel gone")
+        wait_equal(program.place, (x + wide - narrow, y), "the meter's place without the panel")
 
 
 def _on_top(desktop, window, x, y):
@@ -39,14 +44,14 @@ def _on_top(desktop, window, x, y):
 def test_stays_above_a_window_the_user_brings_to_the_front(launch, wm):
     run = launch(settings_ini(), wm=wm)
     desktop, program = run.desktop, run.program
-    x, y = wait_at_right_place(run)
+    x, y = wait_placed(run)
     run.desktop.processes.start("xev", ["xev", "-geometry", f"400x200+{x - 100}+0"], desktop.env)
     window = wait_until(lambda: desktop.windows_named("^Event Tester$"), "the other window")[0]
     desktop.activate(window)
     wait_until(lambda: _on_top(desktop, window, x - 50, y + 5), "the other window in front")
     wait_until(lambda: _on_top(desktop, program.meter, x + 5, y + 5), "the meter above the active window")
     if wm == "i3":
-        # Floating over the gauge's place: i3 stacks floating windows above tiled ones.
+        # The window floats over the gauge's place: i3 stacks floating windows above tiled ones.
         desktop.tool("i3-msg", f"[id={window}] floating enable, move position {x - 100} px 0 px")
         wait_equal(lambda: desktop.geometry(window).width, 400, "the floating window's width")
         assert _on_top(desktop, window, x - 50, y + 5), "the floating window in front"
@@ -71,7 +76,7 @@ def test_the_screen_shows_the_meter_translucent_as_the_battery_changes(launch):
     for charge in (100, 50, 0, 99):
         run.battery.set_charge(charge)
         program.wait_alpha(alpha_for(charge))
-        # Inside the bar's left end, away from the text and the outline.
+        # The pixel lies inside the bar's left end, away from the text and the outline.
         own = desktop.grab(program.meter).pixel(5, 8)
         seen = {}
 
@@ -84,7 +89,7 @@ def test_the_screen_shows_the_meter_translucent_as_the_battery_changes(launch):
         wait_until(composited, f"the composited pixel at {charge} %", detail=lambda: seen)
 
 
-# Started again from a shell that exports only DISPLAY (ssh, su), or one whose
+# The gauge is started again from a shell that exports only DISPLAY (ssh, su), or one whose
 # runtime folder cannot be written; other spellings are tst_singleinstance's.
 @pytest.mark.parametrize("again", [
     lambda env, number: {"PATH": env["PATH"], "DISPLAY": f":{number}"},
@@ -100,7 +105,7 @@ def test_a_second_start_is_refused_however_it_is_started(launch, again):
 
 
 def test_the_menu_commands_reach_the_gauge_however_it_is_shown(launch):
-    # The shipped settings: the gauge jumps away from a right click.
+    # The shipped settings make the gauge jump away from a right click.
     run = launch(settings_ini())
     dialogs = (("--settings", "Dimmerling Settings"), ("--about", "About Dimmerling"))
     for option, title in dialogs:

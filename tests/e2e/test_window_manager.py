@@ -9,7 +9,7 @@ import pytest
 
 from desktop import TASK_LIST
 from processes import wait_equal, wait_until
-from program import LEFT_PLACE, settings_ini, wait_at_right_place
+from program import LEFT_PLACE, settings_ini, wait_placed
 
 WINDOW_MANAGERS = ["openbox", "xfwm4", "fluxbox"]
 
@@ -30,7 +30,7 @@ def _users_window(run):
 def test_a_click_dodges_and_leaves_the_keyboard_with_the_users_window(launch, wm):
     run = launch(settings_ini(MoveMouseOver="0"), wm=wm)
     desktop, program = run.desktop, run.program
-    right = wait_at_right_place(run)
+    right = wait_placed(run)
     assert "input focus: False" in desktop.property(program.meter, "WM_HINTS")
     assert "WM_TAKE_FOCUS" not in desktop.property(program.meter, "WM_PROTOCOLS")
     window = _users_window(run)
@@ -58,11 +58,11 @@ def _set_aside(program):
 def test_on_every_workspace_without_a_task_bar_entry_also_after_hiding(launch, wm):
     run = launch(settings_ini(HideWhenFull="1", MoveMouseOver="0"), charge=99, wm=wm)
     desktop, program = run.desktop, run.program
-    right = wait_at_right_place(run)
+    right = wait_placed(run)
     wait_until(lambda: _set_aside(program), "the gauge on every workspace, out of task bars and pagers")
     desktop.switch_workspace(1)
     assert program.place() == right, "the gauge shows at its place on the second workspace"
-    # Dodged, hidden when full and shown again on another workspace: where it was.
+    # Dodged, hidden when full and shown again on another workspace, the gauge stands where it was.
     desktop.click(right[0] + 128, right[1] + 9)
     wait_until(lambda: (program.place() or [None])[0] == LEFT_PLACE, "the gauge at the left place")
     left = program.place()

@@ -1,6 +1,6 @@
 #include "Layout.h"
 #include "MeterRig.h"
-#include "common/Twips.h"
+#include "meter/Placement.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,10 +10,10 @@
 
 #include <memory>
 
-// The meter on the primary of two screens of 2560 x 1600 device pixels
-// scaled by QT_SCALE_FACTOR (2 unless the environment says otherwise), the
-// primary right of and below the other: everything the design says in
-// pixels holds in device-independent pixels from the primary's corner.
+// These tests show the meter on the primary of two screens of 2560 x 1600 device
+// pixels scaled by QT_SCALE_FACTOR (2 unless the environment says otherwise), the
+// primary right of and below the other: everything the design says in pixels
+// must hold in device-independent pixels from the primary's corner.
 namespace {
 
 double scaleFactor()
@@ -21,12 +21,27 @@ double scaleFactor()
     return qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
 }
 
-QPoint onPrimary(int x, int y)
+QPoint onPrimary(QPoint place)
 {
-    return QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(x, y);
+    return QGuiApplication::primaryScreen()->geometry().topLeft() + place;
 }
 
-// The pixels alone, whatever ratio they were drawn for.
+// Returns the right place and, after a dodge, the left place on a plain desktop whose work area is
+// the primary's, in device-independent pixels from its corner.
+std::pair<QPoint, QPoint> plainPlaces()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    FakeDesktop plain;
+    plain.area = primary->availableGeometry().translated(-primary->geometry().topLeft());
+    QWidget window;
+    auto *placement = new Placement(plain, &window);
+    placement->start();
+    const QPoint right = window.pos();
+    placement->Dodge();
+    return {right, window.pos()};
+}
+
+// Returns the pixels alone, whatever ratio they were drawn for.
 QImage pixels(const QPixmap &pixmap)
 {
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -41,7 +56,7 @@ class tst_HiDpi : public QObject
     Q_OBJECT
 
 private slots:
-    // On the real work area, not the rig's fixed one.
+    // Each test runs on the real work area, not the rig's fixed one.
     void init()
     {
         rig = std::make_unique<MeterRig>();
@@ -51,23 +66,23 @@ private slots:
 
     void cleanup() { rig.reset(); }
 
-    // A click near the far corner must hit the text too, at any scale.
+    // Where the places lie is tst_meter's to check; here they must hold on the real desktop, from the
+    // primary's corner in device-independent pixels, at any scale. A click near the far corner must
+    // hit the text too.
     void shouldKeepTheDesignGeometryAndDodgeInDeviceIndependentPixels()
     {
         Meter &meter = *rig->meter;
         QCOMPARE(meter.devicePixelRatioF(), scaleFactor());
         QCOMPARE(meter.size(), QSize(257, 17));
         QCOMPARE(meter.screen(), QGuiApplication::primaryScreen());
-        // The work area's right edge less 5000 twips.
-        const QRect area = meter.screen()->availableGeometry();
-        const QPoint right(Twips::toPixels(Twips::fromPixels(area.x() + area.width()) - 5000.0F), onPrimary(0, 2).y());
-        QCOMPARE(meter.pos(), right);
+        const auto [right, left] = plainPlaces();
+        QCOMPARE(meter.pos(), onPrimary(right));
         QCOMPARE(rig->label3()->geometry(), QRect(0, 2, 257, 17));
         for (int round = 0; round < 2; ++round) {
             QTest::mouseClick(rig->label3(), Qt::LeftButton, {}, QPoint(250, 15));
-            QCOMPARE(meter.pos(), onPrimary(17, 2));
+            QCOMPARE(meter.pos(), onPrimary(left));
             QTest::mouseClick(rig->label3(), Qt::LeftButton, {}, QPoint(250, 15));
-            QCOMPARE(meter.pos(), right);
+            QCOMPARE(meter.pos(), onPrimary(right));
         }
     }
 

@@ -10,7 +10,7 @@
 
 namespace Layout {
 
-// Where a control draws: a label's text as laid out in its box, a check
+// Returns where a control draws: a label's text as laid out in its box, a check
 // box's or radio button's mark and its line of text, a button's text, else
 // the box.
 inline QRect drawnArea(const QWidget *control)
@@ -34,7 +34,7 @@ inline QRect drawnArea(const QWidget *control)
     return control->geometry();
 }
 
-// What is wrong with how window lays out its controls, empty when nothing: a
+// Returns what is wrong with how window lays out its controls, or nothing: a
 // text cut by its box, a control outside its parent, two controls drawing
 // over each other. A line's box may end on the row where the next line's
 // begins: that row holds only the tail of a g.

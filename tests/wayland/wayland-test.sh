@@ -2,7 +2,7 @@
 # The gauge in a Wayland session. Without XWayland (a headless weston, no
 # DISPLAY) it starts and says once that it cannot place itself or stay on
 # top. With XWayland (here Xvfb stands in for it) it runs as an X11 client,
-# placed where it belongs and marked to stay on top.
+# placed as in a plain X11 session and marked to stay on top.
 # Usage: wayland-test.sh <the built dimmerling>
 set -euo pipefail
 program=$1
@@ -41,12 +41,21 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3> "$work/display
 pids+=($!)
 check "the X server is up" wait_for test -s "$work/display"
 display=:$(cat "$work/display")
-start XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-test DISPLAY="$display"
 window=""
 find_window() { window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Dimmerling$' 2> /dev/null | head -1); [ -n "$window" ]; }
+position() {
+    DISPLAY=$display xdotool getwindowgeometry "${window:-none}" 2>&1 | grep -o "Position: [0-9-]*,[0-9-]*" || true
+}
+# Where the gauge stands in a plain X11 session on this screen; where that place lies is tst_meter's to check.
+start DISPLAY="$display"
+check "the gauge shows in a plain X11 session" wait_for find_window
+on_x11=$(position)
+kill "$started"
+wait "$started" || true
+window=""
+start XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-test DISPLAY="$display"
 check "the gauge shows as an X11 window" wait_for find_window
-check "placed at the right of the screen, 2 px from the top" \
-    grep -q "Position: 947,2 " <<< "$(DISPLAY=$display xdotool getwindowgeometry "${window:-none}" 2>&1)"
+check "placed as in a plain X11 session ($on_x11)" test "$(position)" = "$on_x11"
 check "marked to stay on top" grep -q "_NET_WM_STATE_ABOVE" <<< "$(DISPLAY=$display xprop -id "${window:-none}" _NET_WM_STATE 2>&1)"
 check "no Wayland note" test ! -s "$work/gauge.log" -o "$(grep -c "not available" "$work/gauge.log")" = 0
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsFile.h"
 
-#include "platform/AtomicFile.h"
+#include "settings/AtomicFile.h"
 #include "settings/IniText.h"
 
 #include <QDeadlineTimer>

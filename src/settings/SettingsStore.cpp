@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "common/Logging.h"
-#include "platform/AtomicFile.h"
+#include "settings/AtomicFile.h"
 #include "settings/IniText.h"
 
 #include <QDir>

@@ -1,8 +1,9 @@
 // libFuzzer target for the settings-file layer. The input is a settings file
 // as a user might have edited it; its last bytes also choose which key to
-// write. Every read must be sane, the written key must read back, and every
-// other line must stay as it was, in memory and through a real file; a file
-// that is no 8-bit text must be left as it is.
+// write and which values to save. Every read must be sane, the written key
+// must read back, and every other line must stay as it was, in memory; the
+// six keys saved through a real file must read back as saved; a file that is
+// no 8-bit text must be left as it is.
 
 #include "settings/IniText.h"
 #include "settings/SettingsFile.h"
@@ -224,30 +225,31 @@ const QString &settingsPath()
     return path;
 }
 
-// The same write through the file layer, and the settings readers on the result.
-void checkFileWrite(const QByteArray &content, const Name &target, const QByteArray &value,
-                    const QByteArray &updated)
+// The six keys saved through the file layer: the file holds what six writes in memory make of
+// it and reads back as saved; a file that is no 8-bit text stays as it was.
+void checkSave(const QByteArray &content, const SettingsFile::Values &values)
 {
     const QString &path = settingsPath();
     writeFile(path, content);
-    const QByteArray expected = isText(content) ? updated : content;
-    QString reason;
-    const auto change = [&](const QByteArray &old) { return IniText::withValue(old, target.section, target.key, value); };
-    check(SettingsFile::update(path, change, &reason) == isText(content), "update result", reason.toUtf8());
-    check(fileContent(path) == expected, "file differs from the write in memory", target.key);
-    for (const QString &key : SettingsFile::Keys) {
-        const QByteArray inMemory = isText(content) ? IniText::valueIn(expected, "PowerMenu", key.toUtf8()) : "";
-        check(ReadIni(path, SettingsFile::Section, key).toUtf8()
-                  == QString::fromUtf8(inMemory.left(254)).toUtf8(),
-              "ReadIni differs from the bytes", key.toUtf8());
+    QByteArray expected = content;
+    for (const auto &[name, field] : SettingsFile::Keys) {
+        if (isText(content))
+            expected = IniText::withValue(expected, "PowerMenu", name, values.*field ? "1" : "0");
     }
+    QString reason;
+    check(SettingsFile::save(path, values, &reason) == isText(content), "save result", reason.toUtf8());
+    const QByteArray saved = fileContent(path);
+    check(saved == expected, "file differs from the writes in memory");
+    const SettingsFile::Values read = SettingsFile::values(saved, SettingsFile::Reader::Dialog);
+    for (const auto &[name, field] : SettingsFile::Keys)
+        check(!isText(content) || read.*field == values.*field, "saved key does not read back", name);
 }
 
 Name chooseTarget(const QByteArray &content, const QList<Name> &names,
                   const QList<QByteArray> &sections)
 {
     QList<QByteArray> sectionChoices = sections;
-    sectionChoices << SettingsFile::Section.toUtf8() << " powermenu " << "Added";
+    sectionChoices << SettingsFile::Section << " powermenu " << "Added";
     const QByteArray section = pick(sectionChoices, choice(content, 0));
     QList<QByteArray> keyChoices{"ShowPercentage", "\tWarnBelow20 ", "Added"};
     for (const Name &name : names) {
@@ -264,6 +266,16 @@ QByteArray chooseValue(const QByteArray &content)
     const QByteArray piece = content.mid(byte * content.size() / 256, byte % 24);
     const QList<QByteArray> values{"0", "1", "", "  padded\t", "a=b;#[c]", piece};
     return pick(values, byte / 7);
+}
+
+SettingsFile::Values chooseValues(const QByteArray &content)
+{
+    const uint8_t byte = choice(content, 3);
+    SettingsFile::Values values;
+    int bit = 0;
+    for (const SettingsFile::Key &key : SettingsFile::Keys)
+        values.*key.field = (byte >> bit++) & 1;
+    return values;
 }
 
 } // namespace
@@ -286,6 +298,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         check(updated == content, "refused write changed the file", target.key);
     }
-    checkFileWrite(content, target, value, updated);
+    checkSave(content, chooseValues(content));
     return 0;
 }

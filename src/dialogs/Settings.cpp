@@ -70,60 +70,63 @@ Settings::Settings(SettingsStore &settings, ApplySettings applySettings, const P
 
 void Settings::createControls()
 {
+    using Values = SettingsFile::Values;
     setStyleSheet(Style);
-    auto *frame3 = make<QGroupBox>(this, "Frame3", tr("General"), 120, 120, 4455, 1335);
-    auto *frame2 = make<QGroupBox>(this, "Frame2", tr("Move method"), 120, 1560, 4455, 855);
-    auto *frame1 = make<QGroupBox>(this, "Frame1", tr("Security"), 120, 2520, 4455, 1935);
-    QAbstractButton *RadioOnClick = make<QRadioButton>(frame2, "RadioOnClick", tr("On click"), 120, 240);
-    RadioOnClick->setChecked(true); // until the file says "1"
-    m_options = {make<QRadioButton>(frame2, "RadioOnMouseOver", tr("On mouseover"), 120, 480),
-                 make<QCheckBox>(frame1, "OptionEnableSettings", tr("Enable settings option in context menu"), 120, 240),
-                 make<QCheckBox>(frame1, "OptionEnableTray", tr("Enable tray icon"), 120, 600),
-                 make<QCheckBox>(frame3, "OptionHideWhenFull", tr("Hide when battery is full"), 120, 240),
-                 make<QCheckBox>(frame3, "OptionWarnBelow20", tr("Warn me when power drops below 20%"), 120, 960),
-                 make<QCheckBox>(frame3, "OptionShowPercentage", tr("Show percentage of battery power left"), 120, 600)};
-    createWarning(frame1);
-    QAbstractButton *command2 = make<QPushButton>(this, "Command2", tr("Cancel"), 2040, 4560, 1215, 375);
-    auto *command1 = make<QPushButton>(this, "Command1", tr("Save"), 3360, 4560, 1215, 375);
-    connect(command1, &QPushButton::clicked, this, &Settings::Command1_Click);
-    connect(command2, &QPushButton::clicked, this, &QWidget::close);
+    // Made in the design's tab order, which Qt follows: Save, Cancel, then the frames from the bottom up.
+    auto *Command1 = make<QPushButton>(this, "Command1", tr("Save"), 3360, 4560, 1215, 375);
+    QAbstractButton *Command2 = make<QPushButton>(this, "Command2", tr("Cancel"), 2040, 4560, 1215, 375);
+    auto *Frame1 = make<QGroupBox>(this, "Frame1", tr("Security"), 120, 2520, 4455, 1935);
+    m_options.emplace_back(make<QCheckBox>(Frame1, "OptionEnableSettings", tr("Enable settings option in context menu"), 120, 240),
+                           &Values::enableSettings);
+    m_options.emplace_back(make<QCheckBox>(Frame1, "OptionEnableTray", tr("Enable tray icon"), 120, 600),
+                           &Values::enableTray);
+    createWarning(Frame1);
+    auto *Frame2 = make<QGroupBox>(this, "Frame2", tr("Move method"), 120, 1560, 4455, 855);
+    make<QRadioButton>(Frame2, "RadioOnClick", tr("On click"), 120, 240)->setChecked(true); // until the file says "1"
+    m_options.emplace_back(make<QRadioButton>(Frame2, "RadioOnMouseOver", tr("On mouseover"), 120, 480),
+                           &Values::moveMouseOver);
+    auto *Frame3 = make<QGroupBox>(this, "Frame3", tr("General"), 120, 120, 4455, 1335);
+    m_options.emplace_back(make<QCheckBox>(Frame3, "OptionHideWhenFull", tr("Hide when battery is full"), 120, 240),
+                           &Values::hideWhenFull);
+    m_options.emplace_back(make<QCheckBox>(Frame3, "OptionShowPercentage", tr("Show percentage of battery power left"), 120, 600),
+                           &Values::showPercentage);
+    m_options.emplace_back(make<QCheckBox>(Frame3, "OptionWarnBelow20", tr("Warn me when power drops below 20%"), 120, 960),
+                           &Values::warnBelow20);
     // Outside a QDialog neither Enter nor Escape saves or cancels.
-    QWidget *previous = command1;
-    for (QAbstractButton *next : {command2, m_options[1], m_options[2], RadioOnClick, m_options[0], m_options[3],
-                          m_options[5], m_options[4]})
-        setTabOrder(std::exchange(previous, next), next);
-    command1->setFocus();
+    connect(Command1, &QPushButton::clicked, this, &Settings::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+    Command1->setFocus();
 }
 
 void Settings::createWarning(QWidget *frame)
 {
-    QLabel *label1 = DialogWindow::label(frame, QStringLiteral("Label1"), tr("WARNING:"), 120, 960, 1095, 255);
-    label1->setFont(designFont());
-    DialogWindow::setTextColour(label1, 0x0000C0); // dark red
-    QLabel *label2 = DialogWindow::label(frame, QStringLiteral("Label2"), QString(), 120, 1200, 4215, 615);
-    label2->setFont(designFont());
-    label2->setText(tr("You remove some of Dimmerling's functionality if you disable these functions. "
+    QLabel *Label1 = DialogWindow::label(frame, QStringLiteral("Label1"), tr("WARNING:"), 120, 960, 1095, 255);
+    Label1->setFont(designFont());
+    DialogWindow::setTextColour(Label1, 0x0000C0); // dark red
+    QLabel *Label2 = DialogWindow::label(frame, QStringLiteral("Label2"), QString(), 120, 1200, 4215, 615);
+    Label2->setFont(designFont());
+    Label2->setText(tr("You remove some of Dimmerling's functionality if you disable these functions. "
                        "Those settings can be re-enabled by editing %1.")
-                        .arg(notePath(m_settings.path(), label2)));
-    label2->setToolTip(QDir::toNativeSeparators(m_settings.path()));
-    label2->setWordWrap(true);
-    DialogWindow::fitText(label2);
+                        .arg(notePath(m_settings.path(), Label2)));
+    Label2->setToolTip(QDir::toNativeSeparators(m_settings.path()));
+    Label2->setWordWrap(true);
+    DialogWindow::fitText(Label2);
 }
 
 void Settings::Form_Load()
 {
     // Without a readable file the meter runs on the values it started from: show those.
     const SettingsFile::Values values = m_settings.load(SettingsFile::Reader::Dialog);
-    for (size_t i = 0; i < m_options.size(); ++i)
-        m_options[i]->setChecked(values.*SettingsFile::Fields[i]);
+    for (const auto &[button, field] : m_options)
+        button->setChecked(values.*field);
 }
 
 void Settings::Command1_Click()
 {
     // A greyed box counts as checked.
     SettingsFile::Values values;
-    for (size_t i = 0; i < m_options.size(); ++i)
-        values.*SettingsFile::Fields[i] = m_options[i]->isChecked();
+    for (const auto &[button, field] : m_options)
+        values.*field = button->isChecked();
     QString reason;
     if (!m_settings.save(values, &reason)) {
         // The dialog stays open, so the user can free the file and save again.

@@ -6,14 +6,16 @@
 
 #include <QWidget>
 
-#include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class SettingsStore;
 
 // "Dimmerling Settings": the six settings, saved on Save and applied where the running gauge can take them;
-// deletes itself on close.
+// deletes itself on close. The design's names are contracts: Command1 is Save, Command2 Cancel, Frame1..3 the
+// Security, Move method and General frames, Label1 "WARNING:", Label2 the warning's text, Option*/Radio* the keys.
 class Settings : public QWidget
 {
     Q_OBJECT
@@ -38,6 +40,6 @@ private:
     const ApplySettings m_applySettings;
     const Platform m_platform;
     SettingsStore &m_settings;
-    // The controls of the six keys, in the file's order.
-    std::array<QAbstractButton *, 6> m_options = {};
+    // Each key's control with the field of SettingsFile::Values it shows.
+    std::vector<std::pair<QAbstractButton *, bool SettingsFile::Values::*>> m_options;
 };

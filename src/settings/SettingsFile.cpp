@@ -1,6 +1,6 @@
 #include "settings/SettingsFile.h"
 
-#include "platform/AtomicFile.h"
+#include "settings/AtomicFile.h"
 #include "settings/IniText.h"
 
 #include <QDeadlineTimer>
@@ -10,20 +10,17 @@
 
 namespace {
 
-// Cut as the profile service has always cut values, to a 255-byte buffer.
-QByteArray valueIn(const QByteArray &content, const QString &section, const QString &key)
-{
-    return IniText::valueIn(content, section.toLocal8Bit(), key.toLocal8Bit()).left(254);
-}
-
-// Reads the file once and writes change's result, unless it changes nothing.
-bool commit(const QString &path, const std::function<QByteArray(const QByteArray &)> &change, QString *reason)
+// Reads the file once and writes the six keys into it, unless that changes nothing. Six writes in
+// the order of Keys would leave the same text.
+bool commit(const QString &path, const SettingsFile::Values &values, QString *reason)
 {
     QByteArray content;
     *reason = AtomicFile::read(path, &content);
     if (!reason->isEmpty())
         return false;
-    const QByteArray updated = change(content);
+    QByteArray updated = content;
+    for (const auto &[name, field] : SettingsFile::Keys)
+        updated = IniText::withValue(updated, SettingsFile::Section, name, values.*field ? "1" : "0");
     return (updated == content && QFileInfo::exists(path)) || AtomicFile::write(path, updated, reason);
 }
 
@@ -32,15 +29,14 @@ bool commit(const QString &path, const std::function<QByteArray(const QByteArray
 SettingsFile::Values SettingsFile::values(const QByteArray &content, Reader reader)
 {
     Values values;
-    for (qsizetype i = 0; i < Keys.size(); ++i)
-        values.*Fields[i] = valueIn(content, Section, Keys[i]) == "1";
-    if (reader == Reader::Meter)
-        values.showPercentage = valueIn(content, Section, Keys.last()) != "0";
+    for (const auto &[name, field] : Keys) {
+        const QByteArray value = IniText::valueIn(content, Section, name);
+        values.*field = field == &Values::showPercentage && reader == Reader::Meter ? value != "0" : value == "1";
+    }
     return values;
 }
 
-bool SettingsFile::update(const QString &path, const std::function<QByteArray(const QByteArray &)> &change,
-                          QString *reason)
+bool SettingsFile::save(const QString &path, const Values &values, QString *reason)
 {
     // Unlocked where no lock file can be made (a closed folder, a full disk).
     // A save takes milliseconds: an older lock is a killed gauge's.
@@ -53,7 +49,7 @@ bool SettingsFile::update(const QString &path, const std::function<QByteArray(co
         {
             const AtomicFile::SignalsHeld held;
             if (lock.tryLock(0) || lock.error() != QLockFile::LockFailedError) {
-                const bool saved = commit(path, change, reason);
+                const bool saved = commit(path, values, reason);
                 lock.unlock();
                 return saved;
             }
@@ -64,22 +60,4 @@ bool SettingsFile::update(const QString &path, const std::function<QByteArray(co
         }
         QThread::msleep(20);
     }
-}
-
-QString ReadIni(const QString &Filename, const QString &Section, const QString &Key)
-{
-    QByteArray content;
-    AtomicFile::read(Filename, &content);
-    return QString::fromLocal8Bit(valueIn(content, Section, Key));
-}
-
-bool INIWrite(const QString &sSection, const QString &sKeyName, const QString &sNewString,
-              const QString &sINIFileName)
-{
-    const QByteArray section = sSection.toLocal8Bit();
-    const QByteArray key = sKeyName.toLocal8Bit();
-    const QByteArray value = sNewString.toLocal8Bit();
-    const auto change = [&](const QByteArray &content) { return IniText::withValue(content, section, key, value); };
-    QString reason;
-    return IniText::isStorable(section, key, value) && SettingsFile::update(sINIFileName, change, &reason);
 }

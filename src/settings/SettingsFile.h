@@ -1,18 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QStringList>
-
-#include <functional>
+#include <QString>
 
 // The settings file: one section, six on/off keys.
 namespace SettingsFile {
 
-inline const QString Section = QStringLiteral("PowerMenu");
-// In the order the settings dialog writes them.
-inline const QStringList Keys{QStringLiteral("MoveMouseOver"), QStringLiteral("EnableSettings"),
-                              QStringLiteral("EnableTray"),    QStringLiteral("HideWhenFull"),
-                              QStringLiteral("WarnBelow20"),   QStringLiteral("ShowPercentage")};
+inline constexpr char Section[] = "PowerMenu";
 
 // Each on for exactly "1"; ShowPercentage at the meter for all but "0".
 enum class Reader { Meter, Dialog };
@@ -26,20 +20,22 @@ struct Values
     bool warnBelow20 = false;
     bool showPercentage = false;
 };
-// The fields of Values in the order of Keys.
-inline constexpr bool Values::*Fields[] = {&Values::moveMouseOver, &Values::enableSettings, &Values::enableTray,
-                                           &Values::hideWhenFull,  &Values::warnBelow20,    &Values::showPercentage};
+
+// A key's name and the field of Values it holds.
+struct Key
+{
+    const char *name;
+    bool Values::*field;
+};
+// The keys in the order a save writes them, the order the settings dialog has always written them in.
+inline constexpr Key Keys[] = {{"MoveMouseOver", &Values::moveMouseOver}, {"EnableSettings", &Values::enableSettings},
+                               {"EnableTray", &Values::enableTray},       {"HideWhenFull", &Values::hideWhenFull},
+                               {"WarnBelow20", &Values::warnBelow20},     {"ShowPercentage", &Values::showPercentage}};
 
 Values values(const QByteArray &content, Reader reader);
 
-// Commits change(content) once, locked against the user's other gauges; false, with reason, on failure.
-bool update(const QString &path, const std::function<QByteArray(const QByteArray &)> &change, QString *reason);
+// Writes the six keys into the file at path in one commit, locked against the user's other gauges;
+// false, with reason, on failure.
+bool save(const QString &path, const Values &values, QString *reason);
 
 } // namespace SettingsFile
-
-// The value, at most 254 characters; empty when file, section or key is missing.
-QString ReadIni(const QString &Filename, const QString &Section, const QString &Key);
-
-// Writes one value, adding file, section or key as needed; true when written.
-bool INIWrite(const QString &sSection, const QString &sKeyName, const QString &sNewString,
-              const QString &sINIFileName);

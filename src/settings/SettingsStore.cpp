@@ -1,8 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "common/Logging.h"
-#include "platform/AtomicFile.h"
-#include "settings/IniText.h"
+#include "settings/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,10 +67,10 @@ void SettingsStore::ensureExists()
     // A link to nothing (an unmounted folder, say) is the user's: not written through.
     if (!m_unusable.isEmpty() || info.exists() || info.isSymLink())
         return;
-    const QByteArray content = start();
+    const QByteArray content = startingText();
     QString reason = QStringLiteral("its folder cannot be made");
     if (!makeFolder(info.absolutePath()) || !AtomicFile::write(m_path, content, &reason))
-        tellOnce(QStringLiteral("cannot make the settings file %1: %2; using %3").arg(m_path, reason, m_startValues));
+        tellOnce(QStringLiteral("cannot make the settings file %1: %2; using %3").arg(m_path, reason, m_startingTextName));
 }
 
 SettingsFile::Values SettingsStore::load(SettingsFile::Reader reader)
@@ -80,37 +79,30 @@ SettingsFile::Values SettingsStore::load(SettingsFile::Reader reader)
     const QString reason = m_unusable.isEmpty() ? AtomicFile::read(m_path, &content) : m_unusable;
     if (reason.isEmpty() && QFileInfo::exists(m_path))
         return SettingsFile::values(content, reader);
-    const QByteArray fallback = start();
+    const QByteArray fallback = startingText();
     if (!reason.isEmpty())
         tellOnce(QStringLiteral("cannot read the settings file %1: %2; using %3 and leaving the file as it is")
-                     .arg(m_path, reason, m_startValues));
+                     .arg(m_path, reason, m_startingTextName));
     return SettingsFile::values(fallback, reader);
 }
 
 bool SettingsStore::save(const SettingsFile::Values &values, QString *reason)
 {
     *reason = m_unusable;
-    // The six keys in the dialog's order, as six writes would leave them.
-    const auto change = [&values](QByteArray content) {
-        for (qsizetype i = 0; i < SettingsFile::Keys.size(); ++i)
-            content = IniText::withValue(content, SettingsFile::Section.toLatin1(), SettingsFile::Keys[i].toLatin1(),
-                                         values.*SettingsFile::Fields[i] ? "1" : "0");
-        return content;
-    };
-    return m_unusable.isEmpty() && SettingsFile::update(m_path, change, reason);
+    return m_unusable.isEmpty() && SettingsFile::save(m_path, values, reason);
 }
 
 // The first readable of the administrator's files; one that is there but
 // cannot be read is passed over, and said so: it was meant to count. Beside
 // the program, where others may write, another user could have put one.
-QByteArray SettingsStore::start()
+QByteArray SettingsStore::startingText()
 {
     for (const QString &file : m_shared) {
         QByteArray content;
         const auto from = file == m_besideProgram ? AtomicFile::From::UserOrRoot : AtomicFile::From::Anyone;
         const QString reason = AtomicFile::read(file, &content, from);
         if (reason.isEmpty() && QFileInfo::exists(file)) {
-            m_startValues = QStringLiteral("the settings in %1").arg(file);
+            m_startingTextName = QStringLiteral("the settings in %1").arg(file);
             return content;
         }
         if (!reason.isEmpty() || QFileInfo(file).isSymLink())
@@ -118,7 +110,7 @@ QByteArray SettingsStore::start()
                          .arg(file, reason.isEmpty() ? QStringLiteral("it links to nothing") : reason));
     }
     QFile builtIn(QStringLiteral(":/settings.ini"));
-    m_startValues = QStringLiteral("the built-in settings");
+    m_startingTextName = QStringLiteral("the built-in settings");
     return builtIn.open(QIODevice::ReadOnly) ? builtIn.readAll() : QByteArray();
 }
 

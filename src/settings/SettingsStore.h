@@ -14,10 +14,10 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // Makes a missing file, in a folder private to the user, from start().
+    // Makes a missing file, in a folder private to the user, from startingText().
     void ensureExists();
 
-    // The six values; those of start() while the file cannot be read.
+    // The six values; those of startingText() while the file cannot be read.
     SettingsFile::Values load(SettingsFile::Reader reader);
 
     // The six keys in one commit; false, with reason for the user, on failure.
@@ -27,13 +27,13 @@ private:
     // What a missing file starts from: beside the program the built-in values, else the
     // first readable of the administrator's files (beside the program, only one that
     // this user or root alone may have put there).
-    QByteArray start();
+    QByteArray startingText();
     void tellOnce(const QString &line);
 
     QString m_path;
-    QStringList m_shared;    // the administrator's files, first first
-    QString m_besideProgram; // the one of them beside the program
-    QString m_unusable;      // why m_path may not be used at all
-    QString m_startValues;   // how messages name start()'s values
+    QStringList m_shared;       // the administrator's files, first first
+    QString m_besideProgram;    // the one of them beside the program
+    QString m_unusable;         // why m_path may not be used at all
+    QString m_startingTextName; // how messages name where startingText() came from
     QHash<QString, bool> m_told;
 };

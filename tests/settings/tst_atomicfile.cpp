@@ -1,5 +1,5 @@
 #include "Faults.h"
-#include "platform/AtomicFile.h"
+#include "settings/AtomicFile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -22,28 +22,31 @@ using SettingsFile::Values;
 
 namespace {
 
-// The keys that are on, in the file's order.
+// The keys that are on, in the file's order, each named here with its field again so that
+// a key crossed with another field shows.
 QString onKeys(const Values &values)
 {
-    const bool on[] = {values.moveMouseOver, values.enableSettings, values.enableTray,
-                       values.hideWhenFull,  values.warnBelow20,    values.showPercentage};
-    QStringList keys;
-    for (int i = 0; i < 6; ++i) {
-        if (on[i])
-            keys << SettingsFile::Keys[i];
+    const std::pair<const char *, bool> keys[] = {
+        {"MoveMouseOver", values.moveMouseOver}, {"EnableSettings", values.enableSettings},
+        {"EnableTray", values.enableTray},       {"HideWhenFull", values.hideWhenFull},
+        {"WarnBelow20", values.warnBelow20},     {"ShowPercentage", values.showPercentage}};
+    QStringList on;
+    for (const auto &[name, isOn] : keys) {
+        if (isOn)
+            on << name;
     }
-    return keys.join(' ');
+    return on.join(' ');
 }
 
 QByteArray everyKey(const QByteArray &value, const QByteArray &lineEnd = "\n")
 {
     QByteArray content = "[PowerMenu]" + lineEnd;
-    for (const QString &key : SettingsFile::Keys)
-        content += key.toLatin1() + '=' + value + lineEnd;
+    for (const SettingsFile::Key &key : SettingsFile::Keys)
+        content += QByteArray(key.name) + '=' + value + lineEnd;
     return content;
 }
 
-const QString Every = SettingsFile::Keys.join(' ');
+const QString Every = QStringLiteral("MoveMouseOver EnableSettings EnableTray HideWhenFull WarnBelow20 ShowPercentage");
 const QString Shipped = QStringLiteral("MoveMouseOver EnableSettings EnableTray WarnBelow20 ShowPercentage");
 // Each data/NAME.ini and the data/NAME.saved.ini a Save makes of it.
 QString data(const QString &name)
@@ -69,8 +72,6 @@ private slots:
         for (const char *value : {"01", "true", "yes", ""})
             QTest::addRow("'%s'", value) << everyKey(value) << "ShowPercentage" << "";
         // Blanks, case and comments are the INI text's rules (tst_initext).
-        QTest::newRow("value of 254 and more") << "[PowerMenu]\nShowPercentage=0" + QByteArray(300, ' ') + "x\n"
-                                               << "ShowPercentage" << "";
         QTest::newRow("empty file") << QByteArray() << "ShowPercentage" << "";
     }
 
@@ -119,28 +120,9 @@ private slots:
         QCOMPARE(changes, QStringList{"renamed"});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.ini"});
 
-        const QString inis = dir.filePath("inis.ini");
-        QVERIFY(QFile::copy(data(name + ".ini"), inis));
-        const char *values[] = {"1", "0", "1", "1", "0", "0"};
-        for (int i = 0; i < 6; ++i)
-            QVERIFY(INIWrite(SettingsFile::Section, SettingsFile::Keys[i], values[i], inis));
-        QCOMPARE(bytesOf(inis), expected);
         const QByteArray before = statusOf(path);
         QVERIFY(store.save({true, false, true, true, false, false}, &reason));
         QCOMPARE(statusOf(path), before);
-    }
-
-    void shouldKeepTheThinOperationsContracts()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("a.ini");
-        QCOMPARE(ReadIni(path, "S", "k"), QString());
-        QVERIFY(INIWrite("S", "k", QString(300, 'x'), path));
-        QCOMPARE(bytesOf(path), "[S]\nk=" + QByteArray(300, 'x') + '\n');
-        QCOMPARE(ReadIni(path, "s", "K"), QString(254, 'x'));
-        QVERIFY(!INIWrite("S", "k", "a\nb", path));
-        QVERIFY(!INIWrite("S", "k", "1", dir.path()));
-        QCOMPARE(bytesOf(path), "[S]\nk=" + QByteArray(300, 'x') + '\n');
     }
 
     // Two gauges of one user: a save waits for the other's read and commit, then
@@ -206,8 +188,10 @@ private slots:
             if (gauge == 0 && (!inPlace || (::setgid(Nobody) == 0 && ::setuid(Nobody) == 0))) {
                 std::signal(signal, [](int) { ::_exit(0); });
                 std::thread([] { ::pause(); }).detach();
-                for (QString reason;;)
-                    SettingsFile::update(path, [&](const QByteArray &content) { return content == old ? saved : old; }, &reason);
+                for (bool on = false;; on = !on) {
+                    QString reason;
+                    SettingsFile::save(path, on ? Values{true, true, true, true, true, true} : Values(), &reason);
+                }
             }
             pollfd change = {watch, POLLIN, 0};
             QVERIFY(::poll(&change, 1, 5000) == 1 && ::kill(gauge, signal) == 0);

@@ -1,4 +1,4 @@
-#include "platform/AtomicFile.h"
+#include "settings/AtomicFile.h"
 
 #include "common/Logging.h"
 

@@ -72,12 +72,14 @@ void Settings::createControls()
 {
     using Values = SettingsFile::Values;
     setStyleSheet(Style);
-    // Made in the design's tab order, which Qt follows: Save, Cancel, then the frames from the bottom up.
+    // The controls are made in the design's tab order, which Qt follows: Save, Cancel, then the frames
+    // from the bottom up.
     auto *Command1 = make<QPushButton>(this, "Command1", tr("Save"), 3360, 4560, 1215, 375);
     QAbstractButton *Command2 = make<QPushButton>(this, "Command2", tr("Cancel"), 2040, 4560, 1215, 375);
     auto *Frame1 = make<QGroupBox>(this, "Frame1", tr("Security"), 120, 2520, 4455, 1935);
-    m_options.emplace_back(make<QCheckBox>(Frame1, "OptionEnableSettings", tr("Enable settings option in context menu"), 120, 240),
-                           &Values::enableSettings);
+    m_options.emplace_back(
+        make<QCheckBox>(Frame1, "OptionEnableSettings", tr("Enable settings option in context menu"), 120, 240),
+        &Values::enableSettings);
     m_options.emplace_back(make<QCheckBox>(Frame1, "OptionEnableTray", tr("Enable tray icon"), 120, 600),
                            &Values::enableTray);
     createWarning(Frame1);
@@ -88,10 +90,12 @@ void Settings::createControls()
     auto *Frame3 = make<QGroupBox>(this, "Frame3", tr("General"), 120, 120, 4455, 1335);
     m_options.emplace_back(make<QCheckBox>(Frame3, "OptionHideWhenFull", tr("Hide when battery is full"), 120, 240),
                            &Values::hideWhenFull);
-    m_options.emplace_back(make<QCheckBox>(Frame3, "OptionShowPercentage", tr("Show percentage of battery power left"), 120, 600),
-                           &Values::showPercentage);
-    m_options.emplace_back(make<QCheckBox>(Frame3, "OptionWarnBelow20", tr("Warn me when power drops below 20%"), 120, 960),
-                           &Values::warnBelow20);
+    m_options.emplace_back(
+        make<QCheckBox>(Frame3, "OptionShowPercentage", tr("Show percentage of battery power left"), 120, 600),
+        &Values::showPercentage);
+    m_options.emplace_back(
+        make<QCheckBox>(Frame3, "OptionWarnBelow20", tr("Warn me when power drops below 20%"), 120, 960),
+        &Values::warnBelow20);
     // Outside a QDialog neither Enter nor Escape saves or cancels.
     connect(Command1, &QPushButton::clicked, this, &Settings::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
@@ -137,7 +141,7 @@ void Settings::Command1_Click()
     }
     // The settings reach the meter only once they are in the file.
     m_applySettings(values);
-    // Unloaded once the confirmation is closed, as after a box that waited.
+    // The dialog closes once the confirmation is closed, as after a box that waited.
     const QString saved = tr("Settings are saved, some of them may need a restart to take effect");
     QWidget *box = m_platform.prompts.messageBox(saved, MessageStyle::Information, Program::Name);
     connect(box, &QObject::destroyed, this, &Settings::close);

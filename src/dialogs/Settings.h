@@ -24,7 +24,7 @@ public:
     // Puts saved settings into effect on the running meter.
     using ApplySettings = std::function<void(const SettingsFile::Values &values)>;
 
-    // settings outlives the dialog.
+    // The settings outlive the dialog.
     Settings(SettingsStore &settings, ApplySettings applySettings, const Platform &platform, QWidget *parent = nullptr);
 
     // Shows the dialog centred, or brings the open one to the front.

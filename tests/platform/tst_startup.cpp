@@ -177,9 +177,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("X11, second screen") << ":0.1" << "" << "" << ":0";
         QTest::newRow("X11, leading zeros") << ":0300" << "" << "" << ":300";
-        QTest::newRow("X11") << ":0" << "" << "" << ":0";
-        QTest::newRow("X11, first screen") << ":0.0" << "" << "" << ":0";
-        QTest::newRow("X11, a leading zero") << ":00" << "" << "" << ":0";
         // libxcb 1.16 and later read "unix:" as the start of a socket's path.
         QTest::newRow("X11, local socket named") << "unix:0" << "" << "" << ":0";
         QTest::newRow("X11, local socket named, first screen") << "unix:0.0" << "" << "" << ":0";

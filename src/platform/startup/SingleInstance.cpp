@@ -113,11 +113,10 @@ QString x11Name(const QString &display)
 
 QString SingleInstance::displayName()
 {
-    const QByteArray x11 = qgetenv("DISPLAY");
-    QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     // One gauge a Wayland session, whether it runs natively or through XWayland.
-    if (!wayland.isEmpty())
+    if (QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY"); !wayland.isEmpty())
         return wayland;
+    const QByteArray x11 = qgetenv("DISPLAY");
     return x11.isEmpty() ? QStringLiteral("none") : x11Name(QString::fromLocal8Bit(x11));
 }
 
@@ -146,7 +145,9 @@ void SingleInstance::answer(QObject *context, const std::function<QByteArray(Com
     auto *incoming = new QSocketNotifier(listener, QSocketNotifier::Read, context);
     QObject::connect(incoming, &QSocketNotifier::activated, context, [context, handler] {
         const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (connection < 0 || peerUser(connection) != ::getuid()) {
+        if (connection < 0)
+            return;
+        if (peerUser(connection) != ::getuid()) {
             ::close(connection);
             return;
         }
@@ -173,17 +174,19 @@ void SingleInstance::answer(QObject *context, const std::function<QByteArray(Com
 int SingleInstance::send(Command command)
 {
     const int gauge = openName(false);
-    const uid_t user = gauge < 0 ? ::getuid() : peerUser(gauge);
+    if (gauge < 0) {
+        say("no gauge of this user runs on display %1");
+        return 1;
+    }
+    const uid_t user = peerUser(gauge);
     char reply[256] = {};
     // The gauge closes the connection once it has taken the command, or
     // first says why it refused it.
-    const ssize_t replied = gauge >= 0 && user == ::getuid() && ::send(gauge, &command, 1, MSG_NOSIGNAL) == 1
+    const ssize_t replied = user == ::getuid() && ::send(gauge, &command, 1, MSG_NOSIGNAL) == 1
         ? ::recv(gauge, reply, sizeof reply - 1, 0)
         : -1;
     ::close(gauge);
-    if (gauge < 0)
-        say("no gauge of this user runs on display %1");
-    else if (user != ::getuid())
+    if (user != ::getuid())
         say("another user (uid %2) holds this user's gauge name for display %1", QString::number(user));
     else if (replied > 0)
         tellUser(QString::fromUtf8(reply));

@@ -164,7 +164,8 @@ private:
             return false;
         if (!unmanaged || sameClient(x11, window, m_windowManager))
             return true;
-        // The window manager is asked again only for another client's window: restarted, i3 is a new client.
+        // The window manager is asked again only for another client's window: one that replaced it is a new
+        // client. A restarted i3 keeps its connection, and so its range of ids.
         m_windowManager = windowManagerWindow(x11);
         return sameClient(x11, window, m_windowManager);
     }

@@ -27,7 +27,7 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// The first screen's root window: Qt's xcb platform opens the display on it.
+// Returns the root window of the X server's first screen, which every request here addresses.
 xcb_window_t rootWindow(xcb_connection_t *connection)
 {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;

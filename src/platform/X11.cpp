@@ -27,12 +27,6 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// Returns the root window of the X server's first screen, which every request here addresses.
-xcb_window_t rootWindow(xcb_connection_t *connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
 // A request to the window manager as the EWMH asks, the only form xfwm4 heeds: a client message to
 // the root. data[0] 0xFFFFFFFF is "every workspace", or 1 "add these states"; the last 1: an application's.
 void ask(xcb_connection_t *connection, xcb_window_t window, const char *type, std::initializer_list<uint32_t> data)
@@ -43,8 +37,8 @@ void ask(xcb_connection_t *connection, xcb_window_t window, const char *type, st
     message.window = window;
     message.type = atom(connection, type);
     std::copy(data.begin(), data.end(), message.data.data32);
-    xcb_send_event(connection, 0, rootWindow(connection),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
 }
 
@@ -65,7 +59,8 @@ xcb_window_t windowManagerWindow(xcb_connection_t *connection)
 {
     // The atom is asked for once: the keeper of an unmanaged window asks for the check window again.
     static const xcb_atom_t checkName = atom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const QByteArray check = property(connection, rootWindow(connection), checkName, XCB_ATOM_WINDOW);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const QByteArray check = property(connection, root, checkName, XCB_ATOM_WINDOW);
     xcb_window_t window = XCB_WINDOW_NONE;
     if (check.size() == sizeof window)
         std::memcpy(&window, check.constData(), sizeof window);
@@ -122,7 +117,7 @@ class AboveKeeper : public QAbstractNativeEventFilter
 public:
     explicit AboveKeeper(xcb_window_t window)
         : m_window(window)
-        , m_root(rootWindow(connection()))
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root)
         , m_windowManager(windowManagerWindow(connection()))
     {
         // These events are added to what Qt already selects on the root: each client has its own selection there.

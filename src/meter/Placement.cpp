@@ -19,6 +19,7 @@ Placement::Placement(Desktop &desktop, QWidget *window)
     : QObject(window)
     , m_desktop(desktop)
     , m_window(window)
+    , m_rightPlace(-RightPlaceOffset)
     , m_settling(this)
 {
     // Window managers move windows off a monitor that went away, at times
@@ -60,19 +61,11 @@ void Placement::Screen_WorkAreaChange()
 
 void Placement::place(bool atLeftPlace)
 {
-    // A failed query of the work area keeps the last edges.
-    if (const auto area = m_desktop.workArea()) {
-        m_screenRightTwips = Twips::fromPixels(area->x() + area->width());
-        m_screenLeftTwips = Twips::fromPixels(area->x());
-    }
-    m_left = atLeftPlace ? LeftPlace : rightPlace();
+    // A failed query of the work area keeps the last right place. A work area narrower than
+    // 5000 twips (333 px) would put the gauge off its left edge, so the place stops there.
+    if (const auto area = m_desktop.workArea())
+        m_rightPlace = std::max(Twips::fromPixels(area->x() + area->width()) - RightPlaceOffset,
+                                Twips::fromPixels(area->x()));
+    m_left = atLeftPlace ? LeftPlace : m_rightPlace;
     m_desktop.moveTo(m_window, Twips::toPixels(m_left), Twips::toPixels(Top));
-}
-
-float Placement::rightPlace() const
-{
-    // A work area narrower than 5000 twips (333 px) would put the gauge off
-    // its left edge. With no work area ever known there is no screen to keep to.
-    const float right = m_screenRightTwips - RightPlaceOffset;
-    return m_screenLeftTwips ? std::max(right, *m_screenLeftTwips) : right;
 }

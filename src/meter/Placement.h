@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <optional>
-
 // Placement puts the gauge at one of its two places atop the primary screen, at the work area's right
 // or the screen's left, and keeps it at its side as screens change. On a work area too narrow for
 // both, the right place is the work area's left edge.
@@ -26,13 +24,12 @@ private:
     void Screen_WorkAreaChange();
     // Puts the window at the left place, or at the right place of the work area as it is now.
     void place(bool atLeftPlace);
-    float rightPlace() const;
 
     Desktop &m_desktop;
     QWidget *const m_window;
-    // These are the work area's edges in twips; the left one is known once a query has given one.
-    float m_screenRightTwips = 0;
-    std::optional<float> m_screenLeftTwips;
+    // It holds the right place in twips, of the last work area a query gave: with none ever given,
+    // that of a work area whose right edge is at 0.
+    float m_rightPlace;
     // It holds the left edge last set.
     float m_left = 0;
     // The timer runs from a change of the screens until they have been quiet a moment.

@@ -57,8 +57,10 @@ QByteArray property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_
 // The running window manager's EWMH check window, or XCB_WINDOW_NONE.
 xcb_window_t windowManagerWindow(xcb_connection_t *connection)
 {
+    // The atom is asked for once: the keeper of an unmanaged window asks for the check window again.
+    static const xcb_atom_t checkName = atom(connection, "_NET_SUPPORTING_WM_CHECK");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const QByteArray check = property(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    const QByteArray check = property(connection, root, checkName, XCB_ATOM_WINDOW);
     xcb_window_t window = XCB_WINDOW_NONE;
     if (check.size() == sizeof window)
         std::memcpy(&window, check.constData(), sizeof window);
@@ -116,6 +118,7 @@ public:
     explicit AboveKeeper(xcb_window_t window)
         : m_window(window)
         , m_root(xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root)
+        , m_windowManager(windowManagerWindow(connection()))
     {
         // These events are added to what Qt already selects on the root: each client has its own selection there.
         xcb_connection_t *x11 = connection();
@@ -154,16 +157,23 @@ private:
     // under it: a managed window, or a frame of the window manager's own (i3's frames are
     // unmanaged windows too, and made anew when it restarts). Not this program's windows, nor
     // another program's menus and tool tips.
-    bool raisesAbove(xcb_window_t window, bool unmanaged) const
+    bool raisesAbove(xcb_window_t window, bool unmanaged)
     {
         xcb_connection_t *x11 = connection();
         if (sameClient(x11, window, m_window))
             return false;
-        return !unmanaged || sameClient(x11, window, windowManagerWindow(x11));
+        if (!unmanaged || sameClient(x11, window, m_windowManager))
+            return true;
+        // The window manager is asked again only for another client's window: one that replaced it is a new
+        // client. A restarted i3 keeps its connection, and so its range of ids.
+        m_windowManager = windowManagerWindow(x11);
+        return sameClient(x11, window, m_windowManager);
     }
 
     const xcb_window_t m_window;
     const xcb_window_t m_root;
+    // This is the window manager's check window as last asked for.
+    xcb_window_t m_windowManager;
 };
 
 } // namespace

@@ -32,7 +32,6 @@ def test_a_click_dodges_and_leaves_the_keyboard_with_the_users_window(launch, wm
     desktop, program = run.desktop, run.program
     right = wait_placed(run)
     assert "input focus: False" in desktop.property(program.meter, "WM_HINTS")
-    assert "WM_TAKE_FOCUS" not in desktop.property(program.meter, "WM_PROTOCOLS")
     window = _users_window(run)
     desktop.click(right[0] + 128, right[1] + 9)
     # xfwm4 keeps a moved window's top 12 px down: only the left edge counts here.

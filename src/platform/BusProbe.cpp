@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
@@ -27,19 +26,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using BusProbe::Result;
 using BusProbe::Verdict;
 
-// When the probe gives up: a moment (or never), or once the cancelling descriptor is readable.
+// When the probe gives up: at the timer's deadline, or once the cancelling descriptor is readable.
 class Deadline
 {
 public:
-    Deadline(int timeoutMs, int cancel)
-        : m_cancel(cancel)
+    Deadline(QDeadlineTimer timer, int cancel)
+        : m_timer(timer)
+        , m_cancel(cancel)
     {
-        if (timeoutMs >= 0)
-            m_end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     }
 
     // Whether fd became ready for events in time.
@@ -47,7 +44,7 @@ public:
     {
         for (;;) {
             pollfd ready[2] = {{fd, events, 0}, {m_cancel, POLLIN, 0}}; // poll skips a negative descriptor
-            const int count = ::poll(ready, 2, remainingMs());
+            const int count = ::poll(ready, 2, int(m_timer.remainingTime())); // -1 waits for ever
             if (count < 0 && errno == EINTR)
                 continue;
             return count > 0 && ready[1].revents == 0;
@@ -55,15 +52,7 @@ public:
     }
 
 private:
-    int remainingMs() const
-    {
-        if (!m_end)
-            return -1;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_end - Clock::now()).count();
-        return int(qMax<decltype(left)>(left, 0));
-    }
-
-    std::optional<Clock::time_point> m_end;
+    QDeadlineTimer m_timer;
     int m_cancel;
 };
 
@@ -455,9 +444,9 @@ QByteArray BusProbe::systemAddress()
 }
 
 // libdbus takes the first entry that connects, and goes on past one it cannot use.
-BusProbe::Result BusProbe::ask(const QByteArray &address, int timeoutMs, int cancel)
+BusProbe::Result BusProbe::ask(const QByteArray &address, QDeadlineTimer timer, int cancel)
 {
-    const Deadline deadline(timeoutMs, cancel);
+    const Deadline deadline(timer, cancel);
     const auto entries = parse(address);
     if (!entries)
         return {Verdict::Unchecked, address, "is not a D-Bus address"};

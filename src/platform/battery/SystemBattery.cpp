@@ -60,7 +60,7 @@ void SystemBattery::probe()
     m_probe = std::thread([this, address = BusProbe::systemAddress()] {
         pollfd stop = {m_stopProbe, POLLIN, 0};
         do {
-            const BusProbe::Result bus = BusProbe::ask(address, -1, m_stopProbe);
+            const BusProbe::Result bus = BusProbe::ask(address, QDeadlineTimer::Forever, m_stopProbe);
             if (::poll(&stop, 1, 0) == 0)
                 QMetaObject::invokeMethod(this, [this, bus] { onProbed(bus); }, Qt::QueuedConnection);
             if (bus.verdict != BusProbe::Verdict::Busy)

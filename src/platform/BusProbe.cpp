@@ -70,7 +70,6 @@ struct Socket
         fd = descriptor;
     }
     int fd = -1;
-    bool connected = false; // libdbus would stay with this entry
 };
 
 struct Entry
@@ -135,6 +134,11 @@ Result fails(Verdict verdict, const QByteArray &why)
     return {verdict, {}, why};
 }
 
+Result answered()
+{
+    return {Verdict::Answers, {}, {}};
+}
+
 QByteArray errorText(int error)
 {
     return QByteArray(std::strerror(error));
@@ -146,7 +150,7 @@ Result connectTo(int fd, const sockaddr *address, socklen_t size, const Deadline
     if (fd < 0)
         return fails(Verdict::Unreachable, errorText(errno));
     if (::connect(fd, address, size) == 0)
-        return fails(Verdict::Answers, {});
+        return answered();
     if (errno == EAGAIN)
         return fails(Verdict::Busy, errorText(errno));
     if (errno != EINPROGRESS)
@@ -156,7 +160,7 @@ Result connectTo(int fd, const sockaddr *address, socklen_t size, const Deadline
     int error = 0;
     socklen_t length = sizeof error;
     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-    return error == 0 ? fails(Verdict::Answers, {}) : fails(Verdict::Unreachable, errorText(error));
+    return error == 0 ? answered() : fails(Verdict::Unreachable, errorText(error));
 }
 
 Result openLocal(const Entry &entry, Socket &socket, const Deadline &deadline)
@@ -230,7 +234,7 @@ Result sendNonce(int fd, const QByteArray &file)
         ::close(source);
     if (!read || ::send(fd, nonce.constData(), 16, MSG_NOSIGNAL) != 16)
         return fails(Verdict::Unreachable, "the nonce file " + file + " cannot be sent");
-    return fails(Verdict::Answers, {});
+    return answered();
 }
 
 Result openTcp(const Entry &entry, Socket &socket, const Deadline &deadline)
@@ -333,7 +337,7 @@ bool countReplies(QByteArray &buffer, int &replies)
 Result readLine(int fd, QByteArray &buffer, const Deadline &deadline, QByteArray &line)
 {
     Result result = readUntil(fd, buffer, deadline, [](const QByteArray &read) -> std::optional<Result> {
-        return read.contains("\r\n") ? std::optional(fails(Verdict::Answers, {})) : std::nullopt;
+        return read.contains("\r\n") ? std::optional(answered()) : std::nullopt;
     });
     const qsizetype end = buffer.indexOf("\r\n");
     line = buffer.left(end);
@@ -373,10 +377,10 @@ Result authenticate(int fd, QByteArray &buffer, const Deadline &deadline)
         const QByteArray mechanism = mechanisms.takeFirst();
         const QByteArray identity = mechanism == "ANONYMOUS" ? "dimmerling" : QByteArray::number(::getuid());
         said += "AUTH " + mechanism + ' ' + identity.toHex() + "\r\n";
-        for (Result result = fails(Verdict::Answers, {}); !said.isEmpty();) {
+        while (!said.isEmpty()) {
             if (!sendAll(fd, std::exchange(said, {}), deadline))
                 return fails(Verdict::Unreachable, "the bus closed the connection");
-            if (result = readLine(fd, buffer, deadline, line); result.verdict != Verdict::Answers)
+            if (const Result result = readLine(fd, buffer, deadline, line); result.verdict != Verdict::Answers)
                 return result;
             if (line.startsWith("DATA ") && mechanism == "DBUS_COOKIE_SHA1") {
                 const QByteArray answer = answerCookie(line.mid(5));
@@ -384,7 +388,7 @@ Result authenticate(int fd, QByteArray &buffer, const Deadline &deadline)
             }
         }
         if (line.startsWith("OK "))
-            return fails(Verdict::Answers, {});
+            return answered();
         if (!line.startsWith("REJECTED"))
             return fails(Verdict::Unchecked, "answers the authentication with " + line.left(40));
         const QList<QByteArray> offered = line.split(' ');
@@ -407,7 +411,7 @@ Result greet(int fd, const Deadline &deadline)
     return readUntil(fd, buffer, deadline, [&replies](QByteArray &read) -> std::optional<Result> {
         if (!countReplies(read, replies))
             return fails(Verdict::Unreachable, "the bus does not speak D-Bus");
-        return replies < 2 ? std::nullopt : std::optional(fails(Verdict::Answers, {}));
+        return replies < 2 ? std::nullopt : std::optional(answered());
     });
 }
 
@@ -454,13 +458,14 @@ BusProbe::Result BusProbe::ask(const QByteArray &address, QDeadlineTimer timer, 
     for (const Entry &entry : *entries) {
         Socket socket;
         Result result = openEntry(entry, socket, deadline);
-        socket.connected = result.verdict == Verdict::Answers;
-        if (socket.connected)
+        const bool connected = result.verdict == Verdict::Answers; // libdbus stays with this entry
+        if (connected)
             result = greet(socket.fd, deadline);
         result.entry = entry.text;
-        if (result.verdict != Verdict::Unreachable || socket.connected)
+        if (result.verdict != Verdict::Unreachable || connected)
             return result;
         reasons += (reasons.isEmpty() ? "" : "; ") + entry.text + ": " + result.reason;
     }
-    return {Verdict::Unreachable, address, reasons.isEmpty() ? QByteArray("no entry") : reasons};
+    // An address always holds an entry: parse refuses an empty one.
+    return {Verdict::Unreachable, address, reasons};
 }

@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -79,11 +80,6 @@ struct Entry
     QMap<QByteArray, QByteArray> values;
 };
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // libdbus's unescaping: bytes other than these must come as %xx.
 std::optional<QByteArray> unescape(const QByteArray &value)
 {
@@ -96,7 +92,8 @@ std::optional<QByteArray> unescape(const QByteArray &value)
         const char c = value.at(i);
         if (isPlain(c))
             plain += c;
-        else if (c == '%' && i + 2 < value.size() && isHexDigit(value.at(i + 1)) && isHexDigit(value.at(i + 2)))
+        else if (c == '%' && i + 2 < value.size() && std::isxdigit(uchar(value.at(i + 1)))
+                 && std::isxdigit(uchar(value.at(i + 2))))
             plain += QByteArray::fromHex(value.mid(std::exchange(i, i + 2) + 1, 2));
         else
             return std::nullopt;

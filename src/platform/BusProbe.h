@@ -4,9 +4,9 @@
 #include <QDeadlineTimer>
 
 // Qt connects to a bus synchronously, under a lock every bus connection waits for: a daemon
-// that takes connections but never answers would stall the program (Qt 6.4 and 6.8 alike). These ask it first, over
-// the entry of the address that libdbus would take, the whole way Qt will go: the connection,
-// the authentication, Hello and one more call to the daemon.
+// that takes connections but never answers would stall the program (Qt 6.4 and 6.8 alike).
+// These ask it first, over the entry of the address that libdbus would take, the whole way Qt
+// will go: the connection, the authentication, Hello and one more call to the daemon.
 namespace BusProbe {
 
 enum class Verdict {

@@ -377,7 +377,7 @@ Result authenticate(int fd, QByteArray &buffer, const Deadline &deadline)
         while (!said.isEmpty()) {
             if (!sendAll(fd, std::exchange(said, {}), deadline))
                 return fails(Verdict::Unreachable, "the bus closed the connection");
-            if (const Result result = readLine(fd, buffer, deadline, line); result.verdict != Verdict::Answers)
+            if (Result result = readLine(fd, buffer, deadline, line); result.verdict != Verdict::Answers)
                 return result;
             if (line.startsWith("DATA ") && mechanism == "DBUS_COOKIE_SHA1") {
                 const QByteArray answer = answerCookie(line.mid(5));

@@ -8,8 +8,8 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
@@ -27,19 +27,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using BusProbe::Result;
 using BusProbe::Verdict;
 
-// When the probe gives up: a moment (or never), or once the cancelling descriptor is readable.
+// When the probe gives up: at the timer's deadline, or once the cancelling descriptor is readable.
 class Deadline
 {
 public:
-    Deadline(int timeoutMs, int cancel)
-        : m_cancel(cancel)
+    Deadline(QDeadlineTimer timer, int cancel)
+        : m_timer(timer)
+        , m_cancel(cancel)
     {
-        if (timeoutMs >= 0)
-            m_end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     }
 
     // Whether fd became ready for events in time.
@@ -47,7 +45,7 @@ public:
     {
         for (;;) {
             pollfd ready[2] = {{fd, events, 0}, {m_cancel, POLLIN, 0}}; // poll skips a negative descriptor
-            const int count = ::poll(ready, 2, remainingMs());
+            const int count = ::poll(ready, 2, int(m_timer.remainingTime())); // -1 waits for ever
             if (count < 0 && errno == EINTR)
                 continue;
             return count > 0 && ready[1].revents == 0;
@@ -55,15 +53,7 @@ public:
     }
 
 private:
-    int remainingMs() const
-    {
-        if (!m_end)
-            return -1;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_end - Clock::now()).count();
-        return int(qMax<decltype(left)>(left, 0));
-    }
-
-    std::optional<Clock::time_point> m_end;
+    QDeadlineTimer m_timer;
     int m_cancel;
 };
 
@@ -81,7 +71,6 @@ struct Socket
         fd = descriptor;
     }
     int fd = -1;
-    bool connected = false; // libdbus would stay with this entry
 };
 
 struct Entry
@@ -90,11 +79,6 @@ struct Entry
     QByteArray method;
     QMap<QByteArray, QByteArray> values;
 };
-
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // libdbus's unescaping: bytes other than these must come as %xx.
 std::optional<QByteArray> unescape(const QByteArray &value)
@@ -108,7 +92,8 @@ std::optional<QByteArray> unescape(const QByteArray &value)
         const char c = value.at(i);
         if (isPlain(c))
             plain += c;
-        else if (c == '%' && i + 2 < value.size() && isHexDigit(value.at(i + 1)) && isHexDigit(value.at(i + 2)))
+        else if (c == '%' && i + 2 < value.size() && std::isxdigit(uchar(value.at(i + 1)))
+                 && std::isxdigit(uchar(value.at(i + 2))))
             plain += QByteArray::fromHex(value.mid(std::exchange(i, i + 2) + 1, 2));
         else
             return std::nullopt;
@@ -146,6 +131,11 @@ Result fails(Verdict verdict, const QByteArray &why)
     return {verdict, {}, why};
 }
 
+Result answered()
+{
+    return {Verdict::Answers, {}, {}};
+}
+
 QByteArray errorText(int error)
 {
     return QByteArray(std::strerror(error));
@@ -157,7 +147,7 @@ Result connectTo(int fd, const sockaddr *address, socklen_t size, const Deadline
     if (fd < 0)
         return fails(Verdict::Unreachable, errorText(errno));
     if (::connect(fd, address, size) == 0)
-        return fails(Verdict::Answers, {});
+        return answered();
     if (errno == EAGAIN)
         return fails(Verdict::Busy, errorText(errno));
     if (errno != EINPROGRESS)
@@ -167,7 +157,7 @@ Result connectTo(int fd, const sockaddr *address, socklen_t size, const Deadline
     int error = 0;
     socklen_t length = sizeof error;
     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-    return error == 0 ? fails(Verdict::Answers, {}) : fails(Verdict::Unreachable, errorText(error));
+    return error == 0 ? answered() : fails(Verdict::Unreachable, errorText(error));
 }
 
 Result openLocal(const Entry &entry, Socket &socket, const Deadline &deadline)
@@ -241,7 +231,7 @@ Result sendNonce(int fd, const QByteArray &file)
         ::close(source);
     if (!read || ::send(fd, nonce.constData(), 16, MSG_NOSIGNAL) != 16)
         return fails(Verdict::Unreachable, "the nonce file " + file + " cannot be sent");
-    return fails(Verdict::Answers, {});
+    return answered();
 }
 
 Result openTcp(const Entry &entry, Socket &socket, const Deadline &deadline)
@@ -344,7 +334,7 @@ bool countReplies(QByteArray &buffer, int &replies)
 Result readLine(int fd, QByteArray &buffer, const Deadline &deadline, QByteArray &line)
 {
     Result result = readUntil(fd, buffer, deadline, [](const QByteArray &read) -> std::optional<Result> {
-        return read.contains("\r\n") ? std::optional(fails(Verdict::Answers, {})) : std::nullopt;
+        return read.contains("\r\n") ? std::optional(answered()) : std::nullopt;
     });
     const qsizetype end = buffer.indexOf("\r\n");
     line = buffer.left(end);
@@ -384,10 +374,10 @@ Result authenticate(int fd, QByteArray &buffer, const Deadline &deadline)
         const QByteArray mechanism = mechanisms.takeFirst();
         const QByteArray identity = mechanism == "ANONYMOUS" ? "dimmerling" : QByteArray::number(::getuid());
         said += "AUTH " + mechanism + ' ' + identity.toHex() + "\r\n";
-        for (Result result = fails(Verdict::Answers, {}); !said.isEmpty();) {
+        while (!said.isEmpty()) {
             if (!sendAll(fd, std::exchange(said, {}), deadline))
                 return fails(Verdict::Unreachable, "the bus closed the connection");
-            if (result = readLine(fd, buffer, deadline, line); result.verdict != Verdict::Answers)
+            if (Result result = readLine(fd, buffer, deadline, line); result.verdict != Verdict::Answers)
                 return result;
             if (line.startsWith("DATA ") && mechanism == "DBUS_COOKIE_SHA1") {
                 const QByteArray answer = answerCookie(line.mid(5));
@@ -395,7 +385,7 @@ Result authenticate(int fd, QByteArray &buffer, const Deadline &deadline)
             }
         }
         if (line.startsWith("OK "))
-            return fails(Verdict::Answers, {});
+            return answered();
         if (!line.startsWith("REJECTED"))
             return fails(Verdict::Unchecked, "answers the authentication with " + line.left(40));
         const QList<QByteArray> offered = line.split(' ');
@@ -418,7 +408,7 @@ Result greet(int fd, const Deadline &deadline)
     return readUntil(fd, buffer, deadline, [&replies](QByteArray &read) -> std::optional<Result> {
         if (!countReplies(read, replies))
             return fails(Verdict::Unreachable, "the bus does not speak D-Bus");
-        return replies < 2 ? std::nullopt : std::optional(fails(Verdict::Answers, {}));
+        return replies < 2 ? std::nullopt : std::optional(answered());
     });
 }
 
@@ -455,9 +445,9 @@ QByteArray BusProbe::systemAddress()
 }
 
 // libdbus takes the first entry that connects, and goes on past one it cannot use.
-BusProbe::Result BusProbe::ask(const QByteArray &address, int timeoutMs, int cancel)
+BusProbe::Result BusProbe::ask(const QByteArray &address, QDeadlineTimer timer, int cancel)
 {
-    const Deadline deadline(timeoutMs, cancel);
+    const Deadline deadline(timer, cancel);
     const auto entries = parse(address);
     if (!entries)
         return {Verdict::Unchecked, address, "is not a D-Bus address"};
@@ -465,13 +455,14 @@ BusProbe::Result BusProbe::ask(const QByteArray &address, int timeoutMs, int can
     for (const Entry &entry : *entries) {
         Socket socket;
         Result result = openEntry(entry, socket, deadline);
-        socket.connected = result.verdict == Verdict::Answers;
-        if (socket.connected)
+        const bool connected = result.verdict == Verdict::Answers; // libdbus stays with this entry
+        if (connected)
             result = greet(socket.fd, deadline);
         result.entry = entry.text;
-        if (result.verdict != Verdict::Unreachable || socket.connected)
+        if (result.verdict != Verdict::Unreachable || connected)
             return result;
         reasons += (reasons.isEmpty() ? "" : "; ") + entry.text + ": " + result.reason;
     }
-    return {Verdict::Unreachable, address, reasons.isEmpty() ? QByteArray("no entry") : reasons};
+    // An address always holds an entry: parse refuses an empty one.
+    return {Verdict::Unreachable, address, reasons};
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 
 // Qt connects to a bus synchronously, under a lock every bus connection waits for: a daemon
-// that takes connections but never answers would stall the program (Qt 6.4 and 6.8 alike). These ask it first, over
-// the entry of the address that libdbus would take, the whole way Qt will go: the connection,
-// the authentication, Hello and one more call to the daemon.
+// that takes connections but never answers would stall the program (Qt 6.4 and 6.8 alike).
+// These ask it first, over the entry of the address that libdbus would take, the whole way Qt
+// will go: the connection, the authentication, Hello and one more call to the daemon.
 namespace BusProbe {
 
 enum class Verdict {
@@ -27,8 +28,8 @@ struct Result {
 QByteArray sessionAddress();
 QByteArray systemAddress();
 
-// Asks address's bus, giving up after timeoutMs (never when negative) or once cancel (a file
-// descriptor, or -1) becomes readable: then Silent.
-Result ask(const QByteArray &address, int timeoutMs, int cancel = -1);
+// Asks address's bus, giving up at timer's deadline (never for QDeadlineTimer::Forever) or once
+// cancel (a file descriptor, or -1) becomes readable: then Silent.
+Result ask(const QByteArray &address, QDeadlineTimer timer, int cancel = -1);
 
 } // namespace BusProbe

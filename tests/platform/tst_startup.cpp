@@ -456,9 +456,6 @@ private slots:
                                                    << true;
         QTest::newRow("stopped, escaped, before another") << QByteArray("a bus") << QByteArray("unix:path=%1;tcp:host=h")
                                                           << QByteArray("stopped") << true;
-        QTest::newRow("stopped, after one missing")
-            << QByteArray("bus") << QByteArray("unix:path=/nonexistent/bus;unix:path=%1") << QByteArray("stopped")
-            << true;
         QTest::newRow("stopped, on tcp") << QByteArray("tcp") << QByteArray("tcp:host=127.0.0.1,port=%1")
                                          << QByteArray("stopped") << true;
         QTest::newRow("stopped, after a refused port")

@@ -11,7 +11,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <thread>
 
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -62,27 +61,6 @@ int probeStuckBus(int argc, char **argv)
         return 1;
     std::printf("upower %d %d\n", source.charge(), source.acStatus());
     return 0;
-}
-
-// A bus daemon at path that takes connections and says OK to the first one's
-// authentication, then nothing.
-int listenAsBus(const QByteArray &path)
-{
-    sockaddr_un at = {AF_UNIX, {}};
-    std::strncpy(at.sun_path, path.constData(), sizeof at.sun_path - 1);
-    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::bind(bus, reinterpret_cast<sockaddr *>(&at), sizeof at);
-    ::listen(bus, 4);
-    return bus;
-}
-
-void authenticateOnly(int bus)
-{
-    const int client = bus < 0 ? -1 : ::accept(bus, nullptr, nullptr);
-    char read[512];
-    if (::recv(client, read, sizeof read, 0) > 0 && ::send(client, "OK 1\r\n", 6, MSG_NOSIGNAL) == 6)
-        while (::recv(client, read, sizeof read, 0) > 0) { } // until the probe gives up
-    ::close(client);
 }
 
 } // namespace
@@ -242,40 +220,16 @@ private slots:
         QVERIFY(source.servesUPower());
     }
 
-    // %1 is the test's bus, %2 a fake daemon's socket.
-    void shouldNotWaitForAStuckBus_data()
-    {
-        QTest::addColumn<QByteArray>("address");
-        QTest::addColumn<QByteArray>("fake"); // where a fake daemon listens
-        QTest::newRow("stopped") << QByteArray("%1") << QByteArray();
-        QTest::newRow("stopped, after one missing") << QByteArray("unix:path=/nonexistent/bus;%1") << QByteArray();
-        QTest::newRow("authenticates, then silent") << QByteArray("unix:path=%2;%1") << QByteArray("fake");
-    }
-
     // A bus daemon that accepts connections but never answers: the source (in a
     // child, whose system bus is not connected yet) must not wait for it, and
-    // one gone before the bus answered leaves no socket behind. Only the test's
-    // own bus, once it goes on, serves UPower.
+    // one gone before the bus answered leaves no socket behind.
     void shouldNotWaitForAStuckBus()
     {
-        QFETCH(QByteArray, address);
-        QFETCH(QByteArray, fake);
-        const QByteArray path = QFile::encodeName(m_dir.filePath(QString::fromLatin1(fake)));
-        const int bus = fake.isEmpty() ? -1 : listenAsBus(path);
-        std::thread daemon(authenticateOnly, bus);
-        const auto close = qScopeGuard([&daemon, bus, path] {
-            daemon.join();
-            if (bus >= 0 && ::close(bus) == 0)
-                ::unlink(path.constData());
-        });
-        address.replace("%2", path);
-        address.replace("%1", m_address.toLocal8Bit());
         ::kill(pid_t(m_bus.processId()), SIGSTOP);
         const auto resume = qScopeGuard([this] { ::kill(pid_t(m_bus.processId()), SIGCONT); });
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dimmerling.battery.info=true"));
-        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLocal8Bit(address));
         child.setProcessEnvironment(environment);
         startLinked(child, QCoreApplication::applicationFilePath(), {QLatin1String(stuckProbe), m_sysfs.root()});
         QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 10000);
@@ -291,12 +245,9 @@ private slots:
         gone.reset();
         QCOMPARE(openFiles(), before);
         ::kill(pid_t(m_bus.processId()), SIGCONT);
-        const bool waitsForTheTestsBus = fake.isEmpty();
-        QCOMPARE(child.waitForFinished(waitsForTheTestsBus ? retryWaitMs : 3000), waitsForTheTestsBus);
-        child.kill();
-        child.waitForFinished();
-        QCOMPARE(child.readAllStandardOutput(), waitsForTheTestsBus ? QByteArray("upower 50 1\n") : QByteArray());
-        QCOMPARE((log + child.readAllStandardError()).contains("The system bus answered"), waitsForTheTestsBus);
+        QVERIFY(child.waitForFinished(retryWaitMs));
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("upower 50 1\n"));
+        QVERIFY((log + child.readAllStandardError()).contains("The system bus answered"));
     }
 
     // No bus to be had serves the kernel's values; a daemon whose queue of

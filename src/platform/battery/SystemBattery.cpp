@@ -54,15 +54,16 @@ void SystemBattery::updateReading()
 }
 
 // The probe waits on a thread of its own for as long as the bus takes (a stopped daemon may go on);
-// only a bus that answered it is handed to Qt (see BusProbe). A full queue is asked again.
+// only a bus that answered it is handed to Qt (see BusProbe). A full queue is asked again. The
+// destructor stops the thread before QObject's drops what it posted, so a stopped probe's answer
+// never arrives.
 void SystemBattery::probe()
 {
     m_probe = std::thread([this, address = BusProbe::systemAddress()] {
         pollfd stop = {m_stopProbe, POLLIN, 0};
         do {
-            const BusProbe::Result bus = BusProbe::ask(address, -1, m_stopProbe);
-            if (::poll(&stop, 1, 0) == 0)
-                QMetaObject::invokeMethod(this, [this, bus] { onProbed(bus); }, Qt::QueuedConnection);
+            const BusProbe::Result bus = BusProbe::ask(address, QDeadlineTimer::Forever, m_stopProbe);
+            QMetaObject::invokeMethod(this, [this, bus] { onProbed(bus); }, Qt::QueuedConnection);
             if (bus.verdict != BusProbe::Verdict::Busy)
                 return;
         } while (::poll(&stop, 1, retryMs) == 0);

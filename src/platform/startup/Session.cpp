@@ -10,7 +10,6 @@
 
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <csignal>
 #include <pwd.h>
 #include <unistd.h>
@@ -89,16 +88,13 @@ void Session::endOnTerminationSignals()
 // together well within the second and a half the gauge may take to show, however late the bus.
 void Session::avoidSilentSessionBus()
 {
-    constexpr int waitMs = 500;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    const auto leftMs = [end] {
-        return int(std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-    };
-    BusProbe::Result bus = BusProbe::ask(BusProbe::sessionAddress(), waitMs);
+    const QByteArray address = BusProbe::sessionAddress();
+    const QDeadlineTimer deadline(500);
+    BusProbe::Result bus = BusProbe::ask(address, deadline);
     // A full queue of new connections may empty while there is time.
-    while (bus.verdict == BusProbe::Verdict::Busy && leftMs() > 0) {
+    while (bus.verdict == BusProbe::Verdict::Busy && !deadline.hasExpired()) {
         ::usleep(50'000);
-        bus = BusProbe::ask(BusProbe::sessionAddress(), qMax(leftMs(), 0));
+        bus = BusProbe::ask(address, deadline);
     }
     // A bus that cannot be reached at all is fine: Qt then gives up at once.
     if (bus.verdict == BusProbe::Verdict::Answers || bus.verdict == BusProbe::Verdict::Unreachable)

@@ -4,14 +4,14 @@
 #include "settings/IniText.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
 
 namespace {
 
 // Reads the file once and writes the six keys into it, unless that changes nothing. Six writes in
-// the order of Keys would leave the same text.
+// the order of Keys would leave the same text. A missing file reads as empty, which the keys
+// always change: it is made.
 bool commit(const QString &path, const SettingsFile::Values &values, QString *reason)
 {
     QByteArray content;
@@ -21,7 +21,7 @@ bool commit(const QString &path, const SettingsFile::Values &values, QString *re
     QByteArray updated = content;
     for (const auto &[name, field] : SettingsFile::Keys)
         updated = IniText::withValue(updated, SettingsFile::Section, name, values.*field ? "1" : "0");
-    return (updated == content && QFileInfo::exists(path)) || AtomicFile::write(path, updated, reason);
+    return updated == content || AtomicFile::write(path, updated, reason);
 }
 
 } // namespace

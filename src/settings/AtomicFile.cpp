@@ -183,6 +183,32 @@ QString locate(const QString &path, Trust trust, Place *place, bool *untrusted =
     return errorText(errno);
 }
 
+// Why the file found is not opened, or nothing: a pipe or a device could block.
+QString whyNotRegular(const Place &place)
+{
+    if (!place.exists || S_ISREG(place.status.st_mode))
+        return {};
+    return S_ISDIR(place.status.st_mode) ? QStringLiteral("it is a folder")
+                                         : QStringLiteral("it is not a regular file (a pipe or a device)");
+}
+
+// Opens the regular file found once more by its name, for access; why not, or nothing. A link
+// (ELOOP) or another file that took the name after the walk is not opened, so nothing swapped is
+// followed.
+QString reopen(const Place &place, int access, const char *when, Fd *file)
+{
+    if (QString why = whyNotRegular(place); !why.isEmpty())
+        return why;
+    file->reset(::openat(place.folder.get(), place.name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file->isValid() && errno != ELOOP)
+        return errorText(errno);
+    struct stat opened = {};
+    if (file->isValid() && ::fstat(file->get(), &opened) == 0 && isSameFile(opened, place.status))
+        return {};
+    file->reset();
+    return QStringLiteral("another file took its name ") + QLatin1String(when);
+}
+
 bool writeAll(int file, const QByteArray &content)
 {
     for (qsizetype done = 0; done < content.size();) {
@@ -248,14 +274,10 @@ Outcome replace(const Place &place, const QByteArray &content, QString *reason)
 // its new length. It stays whole as long as the program runs to the end of it.
 bool writeInPlace(const Place &place, const QByteArray &content, QString *reason)
 {
-    const Fd file(::openat(place.folder.get(), place.name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat opened = {};
-    if (!file.isValid() || ::fstat(file.get(), &opened) != 0 || !isSameFile(opened, place.status)) {
-        // A link (ELOOP) or another file under its name was put there after the check.
-        *reason = file.isValid() || errno == ELOOP ? QStringLiteral("another file took its name during the save")
-                                                   : errorText(errno);
+    Fd file;
+    *reason = reopen(place, O_WRONLY, "during the save", &file);
+    if (!reason->isEmpty())
         return false;
-    }
     // The room first: a full disk then stops the save before it changed a byte.
     const bool room = content.isEmpty() || ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, content.size()) == 0
         || (errno != ENOSPC && errno != EDQUOT);
@@ -283,19 +305,13 @@ QString AtomicFile::read(const QString &path, QByteArray *content, From from)
     content->clear();
     Place place;
     QString why = locate(path, from == From::Anyone ? Trust::Anyone : Trust::UserOrRoot, &place);
-    if (place.folderMissing)
-        why.clear();
-    // Only a regular file is opened: a pipe or a device could block.
-    if (!why.isEmpty() || !place.exists || !S_ISREG(place.status.st_mode))
-        return !why.isEmpty() || !place.exists ? why
-            : S_ISDIR(place.status.st_mode)    ? QStringLiteral("it is a folder")
-                                               : QStringLiteral("it is not a regular file (a pipe or a device)");
-    const Fd opened(::openat(place.folder.get(), place.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status = {};
-    if (!opened.isValid() || ::fstat(opened.get(), &status) != 0)
-        return errorText(errno);
-    if (!isSameFile(status, place.status))
-        return QStringLiteral("another file took its name as it was read");
+    // A missing folder holds no file: it reads as empty, as a missing file does.
+    if (!why.isEmpty() || !place.exists)
+        return place.folderMissing ? QString() : why;
+    Fd opened;
+    why = reopen(place, O_RDONLY, "as it was read", &opened);
+    if (!why.isEmpty())
+        return why;
     QFile file;
     file.open(opened.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
     // One byte past the limit tells a larger file, however large it is.
@@ -317,11 +333,10 @@ bool AtomicFile::write(const QString &path, const QByteArray &content, QString *
     if (!reason->isEmpty())
         return false;
     // The temporary file's name is the file's and 7 bytes more.
-    if (place.name.size() > NAME_MAX - 7 || (place.exists && !S_ISREG(place.status.st_mode))) {
-        *reason = place.name.size() > NAME_MAX - 7 ? QStringLiteral("its name is too long to replace it safely")
-                                                    : QStringLiteral("it is not a regular file");
+    *reason = place.name.size() > NAME_MAX - 7 ? QStringLiteral("its name is too long to replace it safely")
+                                                : whyNotRegular(place);
+    if (!reason->isEmpty())
         return false;
-    }
     const Outcome outcome = replace(place, content, reason);
     const bool saved = outcome == Outcome::Replaced || (outcome == Outcome::NoNewFile && writeInPlace(place, content, reason));
     if (saved)

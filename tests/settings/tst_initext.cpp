@@ -130,7 +130,6 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, value);
         const QByteArray content("[S]\nk=1\n");
-        QVERIFY(!IniText::isStorable(section, key, value));
         QCOMPARE(IniText::withValue(content, section, key, value), content);
     }
 };

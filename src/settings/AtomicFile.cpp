@@ -344,12 +344,6 @@ bool AtomicFile::write(const QString &path, const QByteArray &content, QString *
     return saved;
 }
 
-bool AtomicFile::isOpenToAll(const QString &folder)
-{
-    struct stat status = {};
-    return ::stat(QFile::encodeName(folder).constData(), &status) == 0 && (status.st_mode & (S_IWOTH | S_ISVTX));
-}
-
 AtomicFile::SignalsHeld::SignalsHeld()
 {
     const std::lock_guard guard(heldLock);

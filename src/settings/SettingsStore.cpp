@@ -9,9 +9,18 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString OwnFile = QStringLiteral("/dimmerling/settings.ini");
+
+// Whether every user may write into folder: world-writable or sticky.
+bool isOpenToAll(const QString &folder)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(folder).constData(), &status) == 0 && (status.st_mode & (S_IWOTH | S_ISVTX));
+}
 
 QString whyNotForSettings(const QString &folder)
 {
@@ -23,7 +32,7 @@ QString whyNotForSettings(const QString &folder)
         return QStringLiteral("the program's folder %1 is a system folder").arg(clean);
     if (!QFileInfo(clean).isWritable())
         return QStringLiteral("the program's folder %1 cannot be written").arg(clean);
-    return AtomicFile::isOpenToAll(clean) ? QStringLiteral("every user may write the program's folder %1").arg(clean)
+    return isOpenToAll(clean) ? QStringLiteral("every user may write the program's folder %1").arg(clean)
                                           : QString();
 }
 

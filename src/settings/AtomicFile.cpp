@@ -79,17 +79,19 @@ bool othersMayWrite(const struct stat &folder)
     return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || !isUserOrRoot(folder.st_uid);
 }
 
-bool isSameFile(const struct stat &one, const struct stat &other)
+// The text of the link at name in folder; empty where there is none.
+QByteArray linkText(int folder, const QByteArray &name)
 {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    char text[PATH_MAX];
+    const ssize_t size = ::readlinkat(folder, name.constData(), text, sizeof text);
+    return size > 0 ? QByteArray(text, size) : QByteArray();
 }
 
 // The path of name in the folder held open, for messages.
 QString pathIn(int folder, const QByteArray &name)
 {
-    char text[PATH_MAX];
-    const ssize_t size = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(folder)).constData(), text, sizeof text);
-    const QByteArray path = size > 0 ? QByteArray(text, size) : QByteArray("?");
+    const QByteArray found = linkText(AT_FDCWD, "/proc/self/fd/" + QByteArray::number(folder));
+    const QByteArray path = found.isEmpty() ? QByteArray("?") : found;
     return QFile::decodeName(path.endsWith('/') ? path + name : path + '/' + name);
 }
 
@@ -125,14 +127,6 @@ struct Place
     bool folderMissing = false; // a name on the way is not there, or no folder
 };
 
-// The text of the link held open, which is the one checked, whatever now has its name.
-QByteArray linkText(int link)
-{
-    char text[PATH_MAX];
-    const ssize_t size = ::readlinkat(link, "", text, sizeof text);
-    return size > 0 ? QByteArray(text, size) : QByteArray();
-}
-
 // Walks path as the kernel would, name by name, each folder and link held open: a link counts
 // from the folder it really lives in, and nothing swapped after its check is followed.
 // Why not, with untrusted set where a name on the way was refused, or nothing.
@@ -164,7 +158,8 @@ QString locate(const QString &path, Trust trust, Place *place, bool *untrusted =
             return why;
         }
         if (S_ISLNK(status.st_mode)) {
-            const QByteArray text = linkText(entry.get());
+            // The text of the link held open, which is the one checked, whatever now has its name.
+            const QByteArray text = linkText(entry.get(), "");
             if (++links > 40 || text.isEmpty()) // the kernel's own limit
                 return links > 40 ? QStringLiteral("too many links") : errorText(ENOENT);
             rest = text.split('/') + rest;
@@ -203,7 +198,8 @@ QString reopen(const Place &place, int access, const char *when, Fd *file)
     if (!file->isValid() && errno != ELOOP)
         return errorText(errno);
     struct stat opened = {};
-    if (file->isValid() && ::fstat(file->get(), &opened) == 0 && isSameFile(opened, place.status))
+    if (file->isValid() && ::fstat(file->get(), &opened) == 0 && opened.st_dev == place.status.st_dev
+        && opened.st_ino == place.status.st_ino)
         return {};
     file->reset();
     return QStringLiteral("another file took its name ") + QLatin1String(when);

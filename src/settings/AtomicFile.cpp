@@ -289,11 +289,6 @@ int heldDepth = 0;
 struct sigaction heldBefore[std::size(EndingSignals)];
 std::atomic<int> heldArrived{0};
 
-void noteArrival(int signal)
-{
-    heldArrived.store(signal);
-}
-
 } // namespace
 
 QString AtomicFile::read(const QString &path, QByteArray *content, From from)
@@ -347,7 +342,7 @@ AtomicFile::SignalsHeld::SignalsHeld()
         return;
     heldArrived = 0;
     struct sigaction hold = {};
-    hold.sa_handler = noteArrival;
+    hold.sa_handler = [](int signal) { heldArrived.store(signal); };
     hold.sa_flags = SA_RESTART;
     sigfillset(&hold.sa_mask);
     // A handler, not a blocked mask: the kernel gives a signal to any thread that does not block it.

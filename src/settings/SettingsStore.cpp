@@ -1,7 +1,6 @@
 #include "settings/SettingsStore.h"
 
 #include "common/Logging.h"
-#include "settings/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>

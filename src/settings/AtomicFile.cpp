@@ -187,9 +187,8 @@ QString whyNotRegular(const Place &place)
                                          : QStringLiteral("it is not a regular file (a pipe or a device)");
 }
 
-// Opens the regular file found once more by its name, for access; why not, or nothing. A link
-// (ELOOP) or another file that took the name after the walk is not opened, so nothing swapped is
-// followed.
+// Opens the regular file found once more by its name, for access; why not, or nothing. Nothing
+// swapped is followed: a link (ELOOP) or another file that took the name after the walk is refused.
 QString reopen(const Place &place, int access, const char *when, Fd *file)
 {
     if (QString why = whyNotRegular(place); !why.isEmpty())

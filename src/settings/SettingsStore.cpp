@@ -31,8 +31,7 @@ QString whyNotForSettings(const QString &folder)
         return QStringLiteral("the program's folder %1 is a system folder").arg(clean);
     if (!QFileInfo(clean).isWritable())
         return QStringLiteral("the program's folder %1 cannot be written").arg(clean);
-    return isOpenToAll(clean) ? QStringLiteral("every user may write the program's folder %1").arg(clean)
-                                          : QString();
+    return isOpenToAll(clean) ? QStringLiteral("every user may write the program's folder %1").arg(clean) : QString();
 }
 
 // Private to the user, as the XDG base directory rules ask.

@@ -79,17 +79,19 @@ bool othersMayWrite(const struct stat &folder)
     return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || !isUserOrRoot(folder.st_uid);
 }
 
-bool isSameFile(const struct stat &one, const struct stat &other)
+// The text of the link at name in folder; empty where there is none.
+QByteArray linkText(int folder, const QByteArray &name)
 {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    char text[PATH_MAX];
+    const ssize_t size = ::readlinkat(folder, name.constData(), text, sizeof text);
+    return size > 0 ? QByteArray(text, size) : QByteArray();
 }
 
 // The path of name in the folder held open, for messages.
 QString pathIn(int folder, const QByteArray &name)
 {
-    char text[PATH_MAX];
-    const ssize_t size = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(folder)).constData(), text, sizeof text);
-    const QByteArray path = size > 0 ? QByteArray(text, size) : QByteArray("?");
+    const QByteArray found = linkText(AT_FDCWD, "/proc/self/fd/" + QByteArray::number(folder));
+    const QByteArray path = found.isEmpty() ? QByteArray("?") : found;
     return QFile::decodeName(path.endsWith('/') ? path + name : path + '/' + name);
 }
 
@@ -125,14 +127,6 @@ struct Place
     bool folderMissing = false; // a name on the way is not there, or no folder
 };
 
-// The text of the link held open, which is the one checked, whatever now has its name.
-QByteArray linkText(int link)
-{
-    char text[PATH_MAX];
-    const ssize_t size = ::readlinkat(link, "", text, sizeof text);
-    return size > 0 ? QByteArray(text, size) : QByteArray();
-}
-
 // Walks path as the kernel would, name by name, each folder and link held open: a link counts
 // from the folder it really lives in, and nothing swapped after its check is followed.
 // Why not, with untrusted set where a name on the way was refused, or nothing.
@@ -164,7 +158,8 @@ QString locate(const QString &path, Trust trust, Place *place, bool *untrusted =
             return why;
         }
         if (S_ISLNK(status.st_mode)) {
-            const QByteArray text = linkText(entry.get());
+            // The text of the link held open, which is the one checked, whatever now has its name.
+            const QByteArray text = linkText(entry.get(), "");
             if (++links > 40 || text.isEmpty()) // the kernel's own limit
                 return links > 40 ? QStringLiteral("too many links") : errorText(ENOENT);
             rest = text.split('/') + rest;
@@ -181,6 +176,32 @@ QString locate(const QString &path, Trust trust, Place *place, bool *untrusted =
         }
     }
     return errorText(errno);
+}
+
+// Why the file found is not opened, or nothing: a pipe or a device could block.
+QString whyNotRegular(const Place &place)
+{
+    if (!place.exists || S_ISREG(place.status.st_mode))
+        return {};
+    return S_ISDIR(place.status.st_mode) ? QStringLiteral("it is a folder")
+                                         : QStringLiteral("it is not a regular file (a pipe or a device)");
+}
+
+// Opens the regular file found once more by its name, for access; why not, or nothing. Nothing
+// swapped is followed: a link (ELOOP) or another file that took the name after the walk is refused.
+QString reopen(const Place &place, int access, const char *when, Fd *file)
+{
+    if (QString why = whyNotRegular(place); !why.isEmpty())
+        return why;
+    file->reset(::openat(place.folder.get(), place.name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file->isValid() && errno != ELOOP)
+        return errorText(errno);
+    struct stat opened = {};
+    if (file->isValid() && ::fstat(file->get(), &opened) == 0 && opened.st_dev == place.status.st_dev
+        && opened.st_ino == place.status.st_ino)
+        return {};
+    file->reset();
+    return QStringLiteral("another file took its name ") + QLatin1String(when);
 }
 
 bool writeAll(int file, const QByteArray &content)
@@ -248,14 +269,10 @@ Outcome replace(const Place &place, const QByteArray &content, QString *reason)
 // its new length. It stays whole as long as the program runs to the end of it.
 bool writeInPlace(const Place &place, const QByteArray &content, QString *reason)
 {
-    const Fd file(::openat(place.folder.get(), place.name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat opened = {};
-    if (!file.isValid() || ::fstat(file.get(), &opened) != 0 || !isSameFile(opened, place.status)) {
-        // A link (ELOOP) or another file under its name was put there after the check.
-        *reason = file.isValid() || errno == ELOOP ? QStringLiteral("another file took its name during the save")
-                                                   : errorText(errno);
+    Fd file;
+    *reason = reopen(place, O_WRONLY, "during the save", &file);
+    if (!reason->isEmpty())
         return false;
-    }
     // The room first: a full disk then stops the save before it changed a byte.
     const bool room = content.isEmpty() || ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, content.size()) == 0
         || (errno != ENOSPC && errno != EDQUOT);
@@ -271,11 +288,6 @@ int heldDepth = 0;
 struct sigaction heldBefore[std::size(EndingSignals)];
 std::atomic<int> heldArrived{0};
 
-void noteArrival(int signal)
-{
-    heldArrived.store(signal);
-}
-
 } // namespace
 
 QString AtomicFile::read(const QString &path, QByteArray *content, From from)
@@ -283,19 +295,13 @@ QString AtomicFile::read(const QString &path, QByteArray *content, From from)
     content->clear();
     Place place;
     QString why = locate(path, from == From::Anyone ? Trust::Anyone : Trust::UserOrRoot, &place);
-    if (place.folderMissing)
-        why.clear();
-    // Only a regular file is opened: a pipe or a device could block.
-    if (!why.isEmpty() || !place.exists || !S_ISREG(place.status.st_mode))
-        return !why.isEmpty() || !place.exists ? why
-            : S_ISDIR(place.status.st_mode)    ? QStringLiteral("it is a folder")
-                                               : QStringLiteral("it is not a regular file (a pipe or a device)");
-    const Fd opened(::openat(place.folder.get(), place.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status = {};
-    if (!opened.isValid() || ::fstat(opened.get(), &status) != 0)
-        return errorText(errno);
-    if (!isSameFile(status, place.status))
-        return QStringLiteral("another file took its name as it was read");
+    // A missing folder holds no file: it reads as empty, as a missing file does.
+    if (!why.isEmpty() || !place.exists)
+        return place.folderMissing ? QString() : why;
+    Fd opened;
+    why = reopen(place, O_RDONLY, "as it was read", &opened);
+    if (!why.isEmpty())
+        return why;
     QFile file;
     file.open(opened.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
     // One byte past the limit tells a larger file, however large it is.
@@ -317,22 +323,15 @@ bool AtomicFile::write(const QString &path, const QByteArray &content, QString *
     if (!reason->isEmpty())
         return false;
     // The temporary file's name is the file's and 7 bytes more.
-    if (place.name.size() > NAME_MAX - 7 || (place.exists && !S_ISREG(place.status.st_mode))) {
-        *reason = place.name.size() > NAME_MAX - 7 ? QStringLiteral("its name is too long to replace it safely")
-                                                    : QStringLiteral("it is not a regular file");
+    *reason = place.name.size() > NAME_MAX - 7 ? QStringLiteral("its name is too long to replace it safely")
+                                                : whyNotRegular(place);
+    if (!reason->isEmpty())
         return false;
-    }
     const Outcome outcome = replace(place, content, reason);
     const bool saved = outcome == Outcome::Replaced || (outcome == Outcome::NoNewFile && writeInPlace(place, content, reason));
     if (saved)
         qCInfo(lcSettings, "saved %s", qPrintable(pathIn(place.folder.get(), place.name)));
     return saved;
-}
-
-bool AtomicFile::isOpenToAll(const QString &folder)
-{
-    struct stat status = {};
-    return ::stat(QFile::encodeName(folder).constData(), &status) == 0 && (status.st_mode & (S_IWOTH | S_ISVTX));
 }
 
 AtomicFile::SignalsHeld::SignalsHeld()
@@ -342,7 +341,7 @@ AtomicFile::SignalsHeld::SignalsHeld()
         return;
     heldArrived = 0;
     struct sigaction hold = {};
-    hold.sa_handler = noteArrival;
+    hold.sa_handler = [](int signal) { heldArrived.store(signal); };
     hold.sa_flags = SA_RESTART;
     sigfillset(&hold.sa_mask);
     // A handler, not a blocked mask: the kernel gives a signal to any thread that does not block it.

@@ -24,9 +24,6 @@ QString read(const QString &path, QByteArray *content, From from = From::Anyone)
 // write a folder, a link in it is followed only when it is this user's or root's.
 bool write(const QString &path, const QByteArray &content, QString *reason);
 
-// Whether every user may write into folder: world-writable or sticky.
-bool isOpenToAll(const QString &folder);
-
 // While one lives, SIGTERM, SIGINT and SIGHUP wait, in every thread: the first that came takes
 // its course as the last one ends, so that no save is ended half done or leaves its files behind.
 // A save takes milliseconds; nested ones are one.

@@ -50,9 +50,9 @@ Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView k
     return found;
 }
 
-} // namespace
-
-bool IniText::isStorable(QByteArrayView section, QByteArrayView key, QByteArrayView value)
+// False where the written line would read back otherwise: as a comment, a header, another key,
+// or broken in two.
+bool isStorable(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     const QByteArrayView name = trimmed(key);
     const auto hasLineBreak = [](QByteArrayView text) { return text.contains('\n') || text.contains('\r'); };
@@ -60,6 +60,8 @@ bool IniText::isStorable(QByteArrayView section, QByteArrayView key, QByteArrayV
         && !name.startsWith('[') && !section.contains(']') && !hasLineBreak(section) && !hasLineBreak(key)
         && !hasLineBreak(value);
 }
+
+} // namespace
 
 QByteArray IniText::valueIn(const QByteArray &content, const QByteArray &section, const QByteArray &key)
 {

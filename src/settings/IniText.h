@@ -12,11 +12,8 @@ namespace IniText {
 QByteArray valueIn(const QByteArray &content, const QByteArray &section, const QByteArray &key);
 
 // Replaces the first such key of the first such section, or appends key or section; unchanged
-// when isStorable() is false.
+// where the text would read back otherwise: as a comment, a header, another key, a line break.
 QByteArray withValue(const QByteArray &content, const QByteArray &section, const QByteArray &key,
                      const QByteArray &value);
-
-// False where the text would read back otherwise: a comment, a header, another key, a line break.
-bool isStorable(QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
 } // namespace IniText

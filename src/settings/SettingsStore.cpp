@@ -1,7 +1,6 @@
 #include "settings/SettingsStore.h"
 
 #include "common/Logging.h"
-#include "settings/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,9 +8,18 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString OwnFile = QStringLiteral("/dimmerling/settings.ini");
+
+// Whether every user may write into folder: world-writable or sticky.
+bool isOpenToAll(const QString &folder)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(folder).constData(), &status) == 0 && (status.st_mode & (S_IWOTH | S_ISVTX));
+}
 
 QString whyNotForSettings(const QString &folder)
 {
@@ -23,8 +31,7 @@ QString whyNotForSettings(const QString &folder)
         return QStringLiteral("the program's folder %1 is a system folder").arg(clean);
     if (!QFileInfo(clean).isWritable())
         return QStringLiteral("the program's folder %1 cannot be written").arg(clean);
-    return AtomicFile::isOpenToAll(clean) ? QStringLiteral("every user may write the program's folder %1").arg(clean)
-                                          : QString();
+    return isOpenToAll(clean) ? QStringLiteral("every user may write the program's folder %1").arg(clean) : QString();
 }
 
 // Private to the user, as the XDG base directory rules ask.
@@ -35,12 +42,18 @@ bool makeFolder(const QString &folder)
         || (makeFolder(info.absolutePath()) && QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-QStringList sharedFiles(const QString &programFolder)
+// The administrator's files, first first: beside the program, where others may write, so that
+// only one this user or root alone may have put there counts; then in $XDG_CONFIG_DIRS, whose
+// relative folders are passed over as the XDG base directory rules ask.
+QList<std::pair<QString, AtomicFile::From>> sharedFiles(const QString &programFolder)
 {
-    QStringList files{programFolder.isEmpty() ? QString() : programFolder + QStringLiteral("/settings.ini")};
-    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation).mid(1))
-        files << (QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder) + OwnFile : QString());
-    files.removeAll(QString());
+    const QString beside = programFolder.isEmpty() ? QString() : programFolder + QStringLiteral("/settings.ini");
+    QList<std::pair<QString, AtomicFile::From>> files{{beside, AtomicFile::From::UserOrRoot}};
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation).mid(1)) {
+        const QString file = QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder) + OwnFile : QString();
+        files.append({file, file == beside ? AtomicFile::From::UserOrRoot : AtomicFile::From::Anyone});
+    }
+    files.removeIf([](const auto &file) { return file.first.isEmpty(); });
     return files;
 }
 
@@ -51,8 +64,8 @@ SettingsStore::SettingsStore(const QString &applicationFolder)
     const QString why = whyNotForSettings(applicationFolder);
     m_path = why.isEmpty() ? applicationFolder + QStringLiteral("/settings.ini")
                            : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + OwnFile;
-    m_shared = why.isEmpty() ? QStringList() : sharedFiles(applicationFolder);
-    m_besideProgram = why.isEmpty() || applicationFolder.isEmpty() ? QString() : m_shared.first();
+    if (!why.isEmpty())
+        m_shared = sharedFiles(applicationFolder);
     // Qt decodes bytes not valid in the locale's encoding as U+FFFD: that
     // name would make another folder.
     if (m_path.contains(QChar::ReplacementCharacter))
@@ -93,13 +106,11 @@ bool SettingsStore::save(const SettingsFile::Values &values, QString *reason)
 }
 
 // The first readable of the administrator's files; one that is there but
-// cannot be read is passed over, and said so: it was meant to count. Beside
-// the program, where others may write, another user could have put one.
+// cannot be read is passed over, and said so: it was meant to count.
 QByteArray SettingsStore::startingText()
 {
-    for (const QString &file : m_shared) {
+    for (const auto &[file, from] : m_shared) {
         QByteArray content;
-        const auto from = file == m_besideProgram ? AtomicFile::From::UserOrRoot : AtomicFile::From::Anyone;
         const QString reason = AtomicFile::read(file, &content, from);
         if (reason.isEmpty() && QFileInfo::exists(file)) {
             m_startingTextName = QStringLiteral("the settings in %1").arg(file);

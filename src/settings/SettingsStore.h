@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SettingsFile.h"
+#include "settings/AtomicFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QHash>
 
@@ -25,14 +26,13 @@ public:
 
 private:
     // What a missing file starts from: beside the program the built-in values, else the
-    // first readable of the administrator's files (beside the program, only one that
-    // this user or root alone may have put there).
+    // first readable of the administrator's files.
     QByteArray startingText();
     void tellOnce(const QString &line);
 
     QString m_path;
-    QStringList m_shared;       // the administrator's files, first first
-    QString m_besideProgram;    // the one of them beside the program
+    // The administrator's files, first first, each with who may have put it there.
+    QList<std::pair<QString, AtomicFile::From>> m_shared;
     QString m_unusable;         // why m_path may not be used at all
     QString m_startingTextName; // how messages name where startingText() came from
     QHash<QString, bool> m_told;
